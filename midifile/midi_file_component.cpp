@@ -1,0 +1,254 @@
+#include "midifile/midi_file_component.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <limits>
+#include <system_error>
+
+#include "midifile/smf_layout.h"
+#include "midifile/smf_writer.h"
+#include "midifile/track_index.h"
+
+namespace kelvaro {
+
+namespace {
+
+constexpr std::uint32_t kMaxVarLen = 0x0FFFFFFF;
+
+std::string displayPath(const std::filesystem::path& p) {
+  const auto u8 = p.u8string();
+  return std::string(u8.begin(), u8.end());
+}
+
+std::string offsetText(std::size_t offset) {
+  return "byte offset " + std::to_string(offset);
+}
+
+}  // namespace
+
+struct MidiFileComponent::State {
+  std::filesystem::path openedPath;  // what error messages name
+  std::unique_ptr<std::uint8_t[]> bytes;
+  std::size_t size = 0;
+  SmfLayout layout;
+  SysExEdits edits;
+
+  int currentTrack = 0;  // 0: none selected
+  TrackIndex index;
+  std::size_t currentMessage = 0;  // 1-based; 0: none selected
+
+  std::string where() const { return displayPath(openedPath); }
+  std::string trackWhere() const { return where() + ": track " + std::to_string(currentTrack); }
+};
+
+MidiFileComponent::MidiFileComponent() = default;
+MidiFileComponent::~MidiFileComponent() = default;
+
+void MidiFileComponent::onError(ErrorHandler handler) { onError_ = std::move(handler); }
+
+void MidiFileComponent::fail(ErrorCode code, const std::string& message) const {
+  if (onError_) onError_(code, message);
+  throw MidiFileError(code, message);
+}
+
+bool MidiFileComponent::isOpen() const { return state_ != nullptr; }
+
+const MidiFileComponent::State& MidiFileComponent::open() const {
+  if (!state_) {
+    if (path_.empty()) fail(ErrorCode::NotOpen, "No MIDI file is open.");
+    fail(ErrorCode::NotOpen, displayPath(path_) + ": the MIDI file is not open");
+  }
+  return *state_;
+}
+
+void MidiFileComponent::Operation(int operation) {
+  switch (operation) {
+    case kOperationOpen:
+      openFile();
+      return;
+    case kOperationClose:
+      state_.reset();
+      sysExStaged_ = false;
+      return;
+    case kOperationRewindTrack: {
+      const State& s = open();
+      if (rewindFlag_ != 1)
+        fail(ErrorCode::UnknownOperation,
+             s.where() + ": operation 6 rewinds a track only with member 12 set to 1");
+      if (s.currentTrack == 0) fail(ErrorCode::OutOfRange, s.where() + ": no track is selected");
+      state_->currentMessage = 0;
+      return;
+    }
+    case kOperationStoreSysEx:
+      storeSysEx();
+      return;
+    case kOperationWrite:
+      writeFile();
+      return;
+    default:
+      fail(ErrorCode::UnknownOperation,
+           (path_.empty() ? std::string("MIDI file") : displayPath(path_)) + ": unknown operation " +
+               std::to_string(operation));
+  }
+}
+
+void MidiFileComponent::openFile() {
+  state_.reset();
+  sysExStaged_ = false;
+  const std::string name = displayPath(path_);
+  if (path_.empty()) fail(ErrorCode::FileUnreadable, "No MIDI file name was given.");
+
+  std::error_code ec;
+  if (std::filesystem::is_directory(path_, ec))
+    fail(ErrorCode::FileUnreadable, name + ": cannot open: it is a folder, not a file");
+  const std::uintmax_t size = std::filesystem::file_size(path_, ec);
+  if (ec) fail(ErrorCode::FileUnreadable, name + ": cannot open: " + ec.message());
+  // Event offsets are kept in 32 bits.
+  if (size > std::numeric_limits<std::uint32_t>::max())
+    fail(ErrorCode::FileUnreadable, name + ": cannot open: the file is larger than 4 GiB");
+
+  auto state = std::make_unique<State>();
+  state->openedPath = path_;
+  state->size = static_cast<std::size_t>(size);
+  state->bytes.reset(new std::uint8_t[state->size ? state->size : 1]);
+  errno = 0;
+  std::ifstream in(path_, std::ios::binary);
+  if (!in) fail(ErrorCode::FileUnreadable, name + ": cannot open: " + std::strerror(errno ? errno : EIO));
+  in.read(reinterpret_cast<char*>(state->bytes.get()), static_cast<std::streamsize>(state->size));
+  if (static_cast<std::size_t>(in.gcount()) != state->size)
+    fail(ErrorCode::FileUnreadable, name + ": cannot read: " +
+                                        (errno ? std::strerror(errno) : "the file changed while read"));
+
+  LayoutResult result = ReadSmfLayout(state->bytes.get(), state->size);
+  if (result.error) {
+    const ErrorCode code = result.error->kind == LayoutError::Kind::NotMidi
+                               ? ErrorCode::NotMidiFile
+                               : ErrorCode::HeaderTruncated;
+    const char* what = code == ErrorCode::NotMidiFile ? ": not a Standard MIDI File: "
+                                                      : ": the MIDI header is damaged: ";
+    fail(code, name + what + result.error->cause);
+  }
+  state->layout = std::move(*result.layout);
+  state_ = std::move(state);
+}
+
+int MidiFileComponent::FileFormat() const { return open().layout.format; }
+
+std::int32_t MidiFileComponent::TimeDivision() const { return open().layout.division; }
+
+int MidiFileComponent::TrackCount() const {
+  return static_cast<int>(open().layout.tracks.size());
+}
+
+void MidiFileComponent::CurrentTrack(int track) {
+  const State& s = open();
+  const int count = static_cast<int>(s.layout.tracks.size());
+  if (track < 1 || track > count)
+    fail(ErrorCode::OutOfRange, s.where() + ": there is no track " + std::to_string(track) +
+                                    " (the file has " + std::to_string(count) + ")");
+  State& st = *state_;
+  st.currentTrack = 0;
+  st.currentMessage = 0;
+  const ChunkSpan& chunk = st.layout.chunks[st.layout.tracks[static_cast<std::size_t>(track - 1)]];
+  TrackDecodeError error;
+  if (!IndexTrack(st.bytes.get(), chunk.dataBegin, chunk.dataEnd, st.index, error)) {
+    st.index = TrackIndex{};
+    fail(ErrorCode::BadEvent, st.where() + ": track " + std::to_string(track) + ", " +
+                                  offsetText(error.offset) + ": " + error.cause);
+  }
+  st.currentTrack = track;
+}
+
+const std::filesystem::path& MidiFileComponent::FilePath() const { return path_; }
+
+void MidiFileComponent::FilePath(const std::filesystem::path& path) { path_ = path; }
+
+std::int32_t MidiFileComponent::MessageCount() const {
+  const State& s = open();
+  if (s.currentTrack == 0) fail(ErrorCode::OutOfRange, s.where() + ": no track is selected");
+  return static_cast<std::int32_t>(s.index.size());
+}
+
+void MidiFileComponent::CurrentMessage(std::int32_t message) {
+  const State& s = open();
+  if (s.currentTrack == 0) fail(ErrorCode::OutOfRange, s.where() + ": no track is selected");
+  if (message < 1 || static_cast<std::size_t>(message) > s.index.size())
+    fail(ErrorCode::OutOfRange, s.trackWhere() + ": there is no message " + std::to_string(message) +
+                                    " (the track has " + std::to_string(s.index.size()) + ")");
+  state_->currentMessage = static_cast<std::size_t>(message);
+}
+
+std::size_t MidiFileComponent::currentSlot(const State& s) const {
+  if (s.currentTrack == 0) fail(ErrorCode::OutOfRange, s.where() + ": no track is selected");
+  if (s.currentMessage == 0) fail(ErrorCode::OutOfRange, s.trackWhere() + ": no message is selected");
+  return s.currentMessage - 1;
+}
+
+int MidiFileComponent::StatusByte() const {
+  const State& s = open();
+  return s.index.statuses[currentSlot(s)];
+}
+
+int MidiFileComponent::MetaKind() const {
+  const State& s = open();
+  const std::size_t slot = currentSlot(s);
+  if (s.index.statuses[slot] != kStatusMeta) return 0;
+  return s.bytes[s.index.eventOffsets[slot] + 1];
+}
+
+std::string MidiFileComponent::MetaText() const {
+  const State& s = open();
+  const std::size_t slot = currentSlot(s);
+  const std::uint8_t status = s.index.statuses[slot];
+  if (status != kStatusMeta) return {};
+  const EventPayload p = DecodePayload(s.bytes.get(), s.size, s.index.eventOffsets[slot], status);
+  return std::string(reinterpret_cast<const char*>(s.bytes.get() + p.dataOffset), p.dataLength);
+}
+
+std::string MidiFileComponent::SysExData() const {
+  const State& s = open();
+  const std::size_t slot = currentSlot(s);
+  const std::uint8_t status = s.index.statuses[slot];
+  if (status != kStatusSysEx) return {};
+  const std::size_t at = s.index.eventOffsets[slot];
+  if (!s.edits.empty())
+    if (auto edited = s.edits.find(at); edited != s.edits.end()) return edited->second.data;
+  const EventPayload p = DecodePayload(s.bytes.get(), s.size, at, status);
+  return std::string(reinterpret_cast<const char*>(s.bytes.get() + p.dataOffset), p.dataLength);
+}
+
+void MidiFileComponent::SysExData(const std::string& data) {
+  stagedSysEx_ = data;
+  sysExStaged_ = true;
+}
+
+void MidiFileComponent::RewindTrack(int flag) { rewindFlag_ = flag; }
+
+void MidiFileComponent::storeSysEx() {
+  const State& s = open();
+  const std::size_t slot = currentSlot(s);
+  const std::uint8_t status = s.index.statuses[slot];
+  const std::string place = s.trackWhere() + ", message " + std::to_string(slot + 1);
+  if (status != kStatusSysEx)
+    fail(ErrorCode::NotSysEx, place + ": not a SysEx message, so its SysEx data cannot be stored");
+  if (!sysExStaged_) return;  // nothing new to store
+  if (stagedSysEx_.size() > kMaxVarLen)
+    fail(ErrorCode::OutOfRange, place + ": new SysEx data of " +
+                                    std::to_string(stagedSysEx_.size()) + " bytes is too long");
+  const std::size_t at = s.index.eventOffsets[slot];
+  const EventPayload p = DecodePayload(s.bytes.get(), s.size, at, status);
+  state_->edits[at] = SysExEdit{p.lengthOffset, p.dataOffset + p.dataLength, stagedSysEx_};
+  sysExStaged_ = false;
+}
+
+void MidiFileComponent::writeFile() {
+  const State& s = open();
+  if (path_.empty()) fail(ErrorCode::WriteFailed, s.where() + ": no file name to write to");
+  const auto failure = WriteFileAtomically(path_, [&s](const ByteSink& sink) {
+    WriteSmf(s.bytes.get(), s.size, s.layout, s.edits, sink);
+  });
+  if (failure) fail(ErrorCode::WriteFailed, displayPath(path_) + ": cannot write: " + *failure);
+}
+
+}  // namespace kelvaro

@@ -1,0 +1,105 @@
+// MidiFileComponent: one Standard MIDI File held in memory, walked track by
+// track and message by message, with SysEx data replaceable and the whole file
+// writable back losslessly.
+//
+// Members follow the component's dispatch table: Operation (1), FileFormat (2),
+// TimeDivision (3), TrackCount (7), CurrentTrack (8), FilePath (9),
+// StatusByte (10), MetaKind (11), RewindTrack (12), MetaText (15),
+// MessageCount (27), SysExData (28), CurrentMessage (31). Tracks and messages
+// count from 1.
+//
+// Operations: 1 open FilePath; 2 close; 6 (with RewindTrack set to 1) walk the
+// current track again from message 1; 7 store the changed SysExData of the
+// current message; 11 write the in-memory file to FilePath.
+//
+// A failure first raises the Error event (the handler set with onError), then
+// throws MidiFileError with the same code and message. Messages name the file,
+// the place (track, byte offset) and the cause.
+//
+// Opening reads the file and locates its chunks only; a track is decoded when
+// it is selected, and only the current track's index is kept (5 bytes a
+// message).
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "midifile/error_code.h"
+
+namespace kelvaro {
+
+class MidiFileError : public std::runtime_error {
+ public:
+  MidiFileError(ErrorCode code, const std::string& message)
+      : std::runtime_error(message), code_(code) {}
+  ErrorCode code() const { return code_; }
+
+ private:
+  ErrorCode code_;
+};
+
+// Operation numbers.
+inline constexpr int kOperationOpen = 1;
+inline constexpr int kOperationClose = 2;
+inline constexpr int kOperationRewindTrack = 6;
+inline constexpr int kOperationStoreSysEx = 7;
+inline constexpr int kOperationWrite = 11;
+
+// Status values reported by StatusByte for non-channel events.
+inline constexpr int kStatusSysEx = 240;   // F0
+inline constexpr int kStatusEscape = 247;  // F7
+inline constexpr int kStatusMeta = 255;    // FF
+
+class MidiFileComponent {
+ public:
+  using ErrorHandler = std::function<void(ErrorCode code, const std::string& message)>;
+
+  MidiFileComponent();
+  ~MidiFileComponent();
+  MidiFileComponent(const MidiFileComponent&) = delete;
+  MidiFileComponent& operator=(const MidiFileComponent&) = delete;
+
+  // The Error event.
+  void onError(ErrorHandler handler);
+
+  void Operation(int operation);                       // 1
+  int FileFormat() const;                              // 2: header format word
+  std::int32_t TimeDivision() const;                   // 3: header division word, 0..65535
+  int TrackCount() const;                              // 7: MTrk chunks present
+  void CurrentTrack(int track);                        // 8: decodes and indexes the track
+  const std::filesystem::path& FilePath() const;       // 9
+  void FilePath(const std::filesystem::path& path);    // 9
+  int StatusByte() const;                              // 10: running status resolved
+  int MetaKind() const;                                // 11: meta type, 0 for other messages
+  void RewindTrack(int flag);                          // 12
+  std::string MetaText() const;                        // 15: meta data, "" for other messages
+  std::int32_t MessageCount() const;                   // 27
+  std::string SysExData() const;                       // 28: F0 data as stored, "" for others
+  void SysExData(const std::string& data);             // 28: staged until operation 7
+  void CurrentMessage(std::int32_t message);           // 31
+
+  bool isOpen() const;
+
+ private:
+  struct State;
+  [[noreturn]] void fail(ErrorCode code, const std::string& message) const;
+  const State& open() const;  // fails with NotOpen when no file is open
+  // The current message's place in the track index; fails when none is chosen.
+  std::size_t currentSlot(const State& s) const;
+  void openFile();
+  void storeSysEx();
+  void writeFile();
+
+  std::filesystem::path path_;
+  ErrorHandler onError_;
+  int rewindFlag_ = 0;
+  std::string stagedSysEx_;
+  bool sysExStaged_ = false;
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace kelvaro

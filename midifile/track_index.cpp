@@ -1,0 +1,134 @@
+#include "midifile/track_index.h"
+
+#include <cstdio>
+
+#include "midifile/byte_cursor.h"
+
+namespace kelvaro {
+namespace {
+
+constexpr std::uint8_t kMeta = 0xFF;
+constexpr std::uint8_t kSysEx = 0xF0;
+constexpr std::uint8_t kEscape = 0xF7;
+constexpr std::uint8_t kEndOfTrack = 0x2F;
+
+std::string hexByte(std::uint8_t b) {
+  char text[8];
+  std::snprintf(text, sizeof text, "0x%02X", b);
+  return text;
+}
+
+// Data bytes of a channel message: program change and channel pressure take
+// one, the others two.
+std::size_t channelDataLength(std::uint8_t status) {
+  const std::uint8_t kind = status & 0xF0;
+  return kind == 0xC0 || kind == 0xD0 ? 1 : 2;
+}
+
+const char* varLenProblem(ByteCursor::VarLen r) {
+  return r == ByteCursor::VarLen::TooLong ? "is longer than 4 bytes" : "runs past the end of the track";
+}
+
+// Reads a length and skips that many bytes; false with a cause when either
+// does not fit in the track.
+bool skipSizedData(ByteCursor& c, const char* what, TrackDecodeError& error) {
+  const std::size_t lengthAt = c.position();
+  std::uint32_t length = 0;
+  const auto r = c.readVarLen(length);
+  if (r != ByteCursor::VarLen::Ok) {
+    error = {lengthAt, std::string("the length of a ") + what + " " + varLenProblem(r)};
+    return false;
+  }
+  if (length > c.remaining()) {
+    error = {lengthAt, std::string("a ") + what + " declares " + std::to_string(length) +
+                           " bytes but only " + std::to_string(c.remaining()) +
+                           " remain in the track"};
+    return false;
+  }
+  c.skip(length);
+  return true;
+}
+
+}  // namespace
+
+bool IndexTrack(const std::uint8_t* data, std::size_t begin, std::size_t end, TrackIndex& index,
+                TrackDecodeError& error) {
+  index.eventOffsets.clear();
+  index.statuses.clear();
+  // Every event takes at least two bytes. Reserving the most the bytes present
+  // can hold only reserves address space: pages are touched as events arrive,
+  // and no element is ever copied by growth.
+  const std::size_t mostEvents = (end - begin) / 2 + 1;
+  index.eventOffsets.reserve(mostEvents);
+  index.statuses.reserve(mostEvents);
+
+  ByteCursor c(data, begin, end);
+  std::uint8_t running = 0;
+  while (!c.atEnd()) {
+    const std::size_t eventAt = c.position();
+    std::uint32_t delta = 0;
+    const auto r = c.readVarLen(delta);
+    if (r != ByteCursor::VarLen::Ok) {
+      error = {eventAt, std::string("a delta time ") + varLenProblem(r)};
+      return false;
+    }
+    if (c.atEnd()) {
+      error = {eventAt, "a delta time is not followed by an event"};
+      return false;
+    }
+    const std::size_t statusAt = c.position();
+    std::uint8_t status = c.peek();
+    if (status & 0x80) {
+      c.skip(1);
+    } else if (running) {
+      status = running;
+    } else {
+      error = {statusAt, "data byte " + hexByte(status) + " without a running status"};
+      return false;
+    }
+
+    if (status < 0xF0) {
+      running = status;
+      const std::size_t n = channelDataLength(status);
+      if (c.remaining() < n) {
+        error = {statusAt, "a channel event runs past the end of the track"};
+        return false;
+      }
+      c.skip(n);
+    } else if (status == kMeta) {
+      if (c.atEnd()) {
+        error = {statusAt, "a meta event has no type byte"};
+        return false;
+      }
+      const std::uint8_t type = c.readU8();
+      if (!skipSizedData(c, "meta event", error)) return false;
+      index.eventOffsets.push_back(static_cast<std::uint32_t>(statusAt));
+      index.statuses.push_back(status);
+      if (type == kEndOfTrack) return true;  // bytes after it are kept, not events
+      continue;
+    } else if (status == kSysEx || status == kEscape) {
+      if (!skipSizedData(c, "SysEx message", error)) return false;
+    } else {
+      error = {statusAt, "status byte " + hexByte(status) + " is not allowed in a MIDI file"};
+      return false;
+    }
+    index.eventOffsets.push_back(static_cast<std::uint32_t>(statusAt));
+    index.statuses.push_back(status);
+  }
+  return true;
+}
+
+EventPayload DecodePayload(const std::uint8_t* data, std::size_t end, std::size_t statusOffset,
+                           std::uint8_t status) {
+  EventPayload p;
+  ByteCursor c(data, statusOffset + 1, end);
+  if (status == kMeta) p.metaType = c.readU8();
+  p.lengthOffset = c.position();
+  std::uint32_t length = 0;
+  c.readVarLen(length);  // validated by IndexTrack
+  p.dataOffset = c.position();
+  p.dataLength = length;
+  return p;
+}
+
+}  // namespace kelvaro

@@ -1,0 +1,46 @@
+// Decoding of one MTrk chunk: an index of its events (where each one's status
+// or first data byte is, and its status with running status resolved), and the
+// decoding of one event's payload from that index on demand.
+//
+// A track's events end with its End of Track; bytes after it inside the chunk
+// are not events. A channel event without status takes the status of the last
+// channel event, also across meta and SysEx events, as players do.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kelvaro {
+
+struct TrackIndex {
+  std::vector<std::uint32_t> eventOffsets;  // file offset of each event's status (or data) byte
+  std::vector<std::uint8_t> statuses;       // resolved status of each event
+  std::size_t size() const { return statuses.size(); }
+};
+
+struct TrackDecodeError {
+  std::size_t offset;  // file offset of the undecodable event
+  std::string cause;
+};
+
+// Indexes the events in data[begin, end). Returns false and fills error when
+// an event cannot be decoded.
+bool IndexTrack(const std::uint8_t* data, std::size_t begin, std::size_t end, TrackIndex& index,
+                TrackDecodeError& error);
+
+// The data of a meta, F0 or F7 event that IndexTrack accepted: where it starts
+// and how long it is, and for meta events the type byte. lengthOffset is where
+// the event's variable-length length starts.
+struct EventPayload {
+  std::size_t lengthOffset = 0;
+  std::size_t dataOffset = 0;
+  std::size_t dataLength = 0;
+  int metaType = 0;
+};
+
+EventPayload DecodePayload(const std::uint8_t* data, std::size_t end, std::size_t statusOffset,
+                           std::uint8_t status);
+
+}  // namespace kelvaro

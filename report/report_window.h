@@ -1,0 +1,25 @@
+// What the SysEx scan needs from the window that shows its report. The same
+// scan serves the main window, the command line and the tests.
+//
+// Report text is bytes, one character per byte; a window decodes it for
+// display. Lines are separated by CR LF.
+#pragma once
+
+#include <string_view>
+
+namespace kelvaro {
+
+class ReportWindow {
+ public:
+  virtual ~ReportWindow() = default;
+  // Replaces the report text by the empty string.
+  virtual void clearReport() = 0;
+  // Appends bytes to the report text. Costs time in proportion to the bytes.
+  virtual void appendReport(std::string_view bytes) = 0;
+  // Whether "Write new file?" is checked at this moment.
+  virtual bool writeNewFileChecked() = 0;
+  // Lets the user interface process its pending events.
+  virtual void yield() = 0;
+};
+
+}  // namespace kelvaro

@@ -1,0 +1,105 @@
+#include <gtest/gtest.h>
+
+#include "component_fixture.h"
+
+namespace kelvaro {
+namespace {
+
+using namespace kelvaro::testing;
+using smf::bytes;
+
+class OpenAndWalk : public ::testing::Test {
+ protected:
+  smf::TempDir dir;
+  MidiFileComponent mf;
+};
+
+TEST_F(OpenAndWalk, HeaderWordsAndTracks) {
+  smf::Track a, b;
+  a.trackName("Tempo").tempo(0).endOfTrack();
+  b.endOfTrack();
+  openBytes(mf, dir, smf::file(1, 480, {a, b}));
+  EXPECT_EQ(mf.FileFormat(), 1);
+  EXPECT_EQ(mf.TimeDivision(), 480);
+  EXPECT_EQ(mf.TrackCount(), 2);
+}
+
+TEST_F(OpenAndWalk, SmpteDivisionReadsAsUnsignedWord) {
+  smf::Track a;
+  a.endOfTrack();
+  openBytes(mf, dir, smf::file(0, 0xE728, {a}));
+  EXPECT_EQ(mf.TimeDivision(), 0xE728);
+}
+
+TEST_F(OpenAndWalk, EveryEventInFileOrderWithRunningStatusResolved) {
+  smf::Track t;
+  t.trackName("Piano")
+      .noteOn(0, 0, 60, 100)
+      .running(10, 62, 100)
+      .sysex(0, bytes({0x7E, 0x7F, 0x09, 0x01, 0xF7}))
+      .escape(0, bytes({0xF0, 0x43}))
+      .raw(0, bytes({0xC1, 5}))
+      .lyric(0, std::string("a\0b", 3))
+      .endOfTrack();
+  openBytes(mf, dir, smf::file(0, 96, {t}));
+  const Walk expected{{meta(3, "Piano"), channel(0x90), channel(0x90),
+                       sysex(bytes({0x7E, 0x7F, 0x09, 0x01, 0xF7})), channel(247), channel(0xC1),
+                       meta(5, std::string("a\0b", 3)), endOfTrack()}};
+  EXPECT_EQ(walkAll(mf), expected);
+}
+
+TEST_F(OpenAndWalk, RewindWalksTheTrackAgainWithTheSameCount) {
+  smf::Track t;
+  t.port(0, 1).trackName("x").endOfTrack();
+  openBytes(mf, dir, smf::file(0, 96, {t}));
+  mf.CurrentTrack(1);
+  mf.CurrentMessage(2);
+  mf.RewindTrack(1);
+  mf.Operation(kOperationRewindTrack);
+  EXPECT_EQ(mf.MessageCount(), 3);
+  EXPECT_THROW(mf.StatusByte(), MidiFileError);  // no message chosen after the rewind
+  mf.CurrentMessage(1);
+  EXPECT_EQ(mf.MetaKind(), 0x21);
+}
+
+TEST_F(OpenAndWalk, OpeningAgainDropsThePreviousFile) {
+  smf::Track t;
+  t.endOfTrack();
+  openBytes(mf, dir, smf::file(1, 96, {t, t, t}), "three.mid");
+  mf.CurrentTrack(3);
+  openBytes(mf, dir, smf::file(0, 120, {t}), "one.mid");
+  EXPECT_EQ(mf.TrackCount(), 1);
+  EXPECT_EQ(mf.TimeDivision(), 120);
+  EXPECT_THROW(mf.MessageCount(), MidiFileError);  // the old track selection is gone
+}
+
+TEST_F(OpenAndWalk, CloseThenMembersFailAndSecondCloseIsHarmless) {
+  smf::Track t;
+  t.endOfTrack();
+  openBytes(mf, dir, smf::file(0, 96, {t}));
+  mf.Operation(kOperationClose);
+  EXPECT_FALSE(mf.isOpen());
+  EXPECT_NO_THROW(mf.Operation(kOperationClose));
+  EXPECT_THROW(mf.TrackCount(), MidiFileError);
+}
+
+TEST_F(OpenAndWalk, PathOutsideAsciiOpensAndReadsBackAsSet) {
+  smf::Track t;
+  t.endOfTrack();
+  const auto path = dir / "Grüße – ソング.mid";
+  smf::writeFile(path, smf::file(0, 96, {t}));
+  mf.FilePath(path);
+  mf.Operation(kOperationOpen);
+  EXPECT_EQ(mf.FilePath(), path);
+  EXPECT_EQ(mf.TrackCount(), 1);
+}
+
+TEST_F(OpenAndWalk, RiffRmidWrapperIsLookedThrough) {
+  smf::Track t;
+  t.trackName("Wrapped").endOfTrack();
+  openBytes(mf, dir, smf::rmid(smf::file(0, 96, {t})), "song.rmi");
+  EXPECT_EQ(walkAll(mf), (Walk{{meta(3, "Wrapped"), endOfTrack()}}));
+}
+
+}  // namespace
+}  // namespace kelvaro

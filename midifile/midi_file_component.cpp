@@ -36,7 +36,6 @@ struct MidiFileComponent::State {
 
   int currentTrack = 0;  // 0: none selected
   TrackIndex index;
-  std::size_t currentMessage = 0;  // 1-based; 0: none selected
 
   std::string where() const { return displayPath(openedPath); }
   std::string trackWhere() const { return where() + ": track " + std::to_string(currentTrack); }
@@ -69,6 +68,7 @@ void MidiFileComponent::Operation(int operation) {
       return;
     case kOperationClose:
       state_.reset();
+      syncCurrentTrack();
       sysExStaged_ = false;
       return;
     case kOperationRewindTrack: {
@@ -77,7 +77,7 @@ void MidiFileComponent::Operation(int operation) {
         fail(ErrorCode::UnknownOperation,
              s.where() + ": operation 6 rewinds a track only with member 12 set to 1");
       if (s.currentTrack == 0) fail(ErrorCode::OutOfRange, s.where() + ": no track is selected");
-      state_->currentMessage = 0;
+      slot_ = kNoMessage;
       return;
     }
     case kOperationStoreSysEx:
@@ -95,6 +95,7 @@ void MidiFileComponent::Operation(int operation) {
 
 void MidiFileComponent::openFile() {
   state_.reset();
+  syncCurrentTrack();
   sysExStaged_ = false;
   const std::string name = displayPath(path_);
   if (path_.empty()) fail(ErrorCode::FileUnreadable, "No MIDI file name was given.");
@@ -149,7 +150,7 @@ void MidiFileComponent::CurrentTrack(int track) {
                                     " (the file has " + std::to_string(count) + ")");
   State& st = *state_;
   st.currentTrack = 0;
-  st.currentMessage = 0;
+  syncCurrentTrack();
   const ChunkSpan& chunk = st.layout.chunks[st.layout.tracks[static_cast<std::size_t>(track - 1)]];
   TrackDecodeError error;
   if (!IndexTrack(st.bytes.get(), chunk.dataBegin, chunk.dataEnd, st.index, error)) {
@@ -158,6 +159,22 @@ void MidiFileComponent::CurrentTrack(int track) {
                                   offsetText(error.offset) + ": " + error.cause);
   }
   st.currentTrack = track;
+  syncCurrentTrack();
+}
+
+void MidiFileComponent::syncCurrentTrack() {
+  slot_ = kNoMessage;
+  if (state_ && state_->currentTrack != 0) {
+    bytes_ = state_->bytes.get();
+    offsets_ = state_->index.eventOffsets.get();
+    statuses_ = state_->index.statuses.get();
+    messageCount_ = state_->index.size();
+  } else {
+    bytes_ = nullptr;
+    offsets_ = nullptr;
+    statuses_ = nullptr;
+    messageCount_ = 0;
+  }
 }
 
 const std::filesystem::path& MidiFileComponent::FilePath() const { return path_; }
@@ -170,52 +187,37 @@ std::int32_t MidiFileComponent::MessageCount() const {
   return static_cast<std::int32_t>(s.index.size());
 }
 
-void MidiFileComponent::CurrentMessage(std::int32_t message) {
+void MidiFileComponent::failMessageChoice(std::int32_t message) const {
   const State& s = open();
   if (s.currentTrack == 0) fail(ErrorCode::OutOfRange, s.where() + ": no track is selected");
-  if (message < 1 || static_cast<std::size_t>(message) > s.index.size())
-    fail(ErrorCode::OutOfRange, s.trackWhere() + ": there is no message " + std::to_string(message) +
-                                    " (the track has " + std::to_string(s.index.size()) + ")");
-  state_->currentMessage = static_cast<std::size_t>(message);
+  fail(ErrorCode::OutOfRange, s.trackWhere() + ": there is no message " + std::to_string(message) +
+                                  " (the track has " + std::to_string(s.index.size()) + ")");
 }
 
-std::size_t MidiFileComponent::currentSlot(const State& s) const {
+void MidiFileComponent::failNoMessage() const {
+  const State& s = open();
   if (s.currentTrack == 0) fail(ErrorCode::OutOfRange, s.where() + ": no track is selected");
-  if (s.currentMessage == 0) fail(ErrorCode::OutOfRange, s.trackWhere() + ": no message is selected");
-  return s.currentMessage - 1;
+  fail(ErrorCode::OutOfRange, s.trackWhere() + ": no message is selected");
 }
 
-int MidiFileComponent::StatusByte() const {
-  const State& s = open();
-  return s.index.statuses[currentSlot(s)];
-}
-
-int MidiFileComponent::MetaKind() const {
-  const State& s = open();
-  const std::size_t slot = currentSlot(s);
-  if (s.index.statuses[slot] != kStatusMeta) return 0;
-  return s.bytes[s.index.eventOffsets[slot] + 1];
-}
-
-std::string MidiFileComponent::MetaText() const {
-  const State& s = open();
-  const std::size_t slot = currentSlot(s);
-  const std::uint8_t status = s.index.statuses[slot];
+std::string_view MidiFileComponent::MetaText() const {
+  const std::size_t slot = currentSlot();
+  const std::uint8_t status = statuses_[slot];
   if (status != kStatusMeta) return {};
-  const EventPayload p = DecodePayload(s.bytes.get(), s.size, s.index.eventOffsets[slot], status);
-  return std::string(reinterpret_cast<const char*>(s.bytes.get() + p.dataOffset), p.dataLength);
+  const EventPayload p = DecodePayload(bytes_, state_->size, offsets_[slot], status);
+  return {reinterpret_cast<const char*>(bytes_ + p.dataOffset), p.dataLength};
 }
 
-std::string MidiFileComponent::SysExData() const {
-  const State& s = open();
-  const std::size_t slot = currentSlot(s);
-  const std::uint8_t status = s.index.statuses[slot];
+std::string_view MidiFileComponent::SysExData() const {
+  const std::size_t slot = currentSlot();
+  const std::uint8_t status = statuses_[slot];
   if (status != kStatusSysEx) return {};
-  const std::size_t at = s.index.eventOffsets[slot];
-  if (!s.edits.empty())
-    if (auto edited = s.edits.find(at); edited != s.edits.end()) return edited->second.data;
-  const EventPayload p = DecodePayload(s.bytes.get(), s.size, at, status);
-  return std::string(reinterpret_cast<const char*>(s.bytes.get() + p.dataOffset), p.dataLength);
+  const std::size_t at = offsets_[slot];
+  const SysExEdits& edits = state_->edits;
+  if (!edits.empty())
+    if (auto edited = edits.find(at); edited != edits.end()) return edited->second.data;
+  const EventPayload p = DecodePayload(bytes_, state_->size, at, status);
+  return {reinterpret_cast<const char*>(bytes_ + p.dataOffset), p.dataLength};
 }
 
 void MidiFileComponent::SysExData(const std::string& data) {
@@ -227,8 +229,8 @@ void MidiFileComponent::RewindTrack(int flag) { rewindFlag_ = flag; }
 
 void MidiFileComponent::storeSysEx() {
   const State& s = open();
-  const std::size_t slot = currentSlot(s);
-  const std::uint8_t status = s.index.statuses[slot];
+  const std::size_t slot = currentSlot();
+  const std::uint8_t status = statuses_[slot];
   const std::string place = s.trackWhere() + ", message " + std::to_string(slot + 1);
   if (status != kStatusSysEx)
     fail(ErrorCode::NotSysEx, place + ": not a SysEx message, so its SysEx data cannot be stored");
@@ -236,7 +238,7 @@ void MidiFileComponent::storeSysEx() {
   if (stagedSysEx_.size() > kMaxVarLen)
     fail(ErrorCode::OutOfRange, place + ": new SysEx data of " +
                                     std::to_string(stagedSysEx_.size()) + " bytes is too long");
-  const std::size_t at = s.index.eventOffsets[slot];
+  const std::size_t at = offsets_[slot];
   const EventPayload p = DecodePayload(s.bytes.get(), s.size, at, status);
   state_->edits[at] = SysExEdit{p.lengthOffset, p.dataOffset + p.dataLength, stagedSysEx_};
   sysExStaged_ = false;

@@ -27,6 +27,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "midifile/error_code.h"
 
@@ -76,9 +77,12 @@ class MidiFileComponent {
   int StatusByte() const;                              // 10: running status resolved
   int MetaKind() const;                                // 11: meta type, 0 for other messages
   void RewindTrack(int flag);                          // 12
-  std::string MetaText() const;                        // 15: meta data, "" for other messages
+  // MetaText and SysExData view the bytes in memory, so walking millions of
+  // messages copies nothing: a view stays valid until the next operation 1,
+  // 2 or 7 (copy it into a std::string to keep it longer).
+  std::string_view MetaText() const;                   // 15: meta data, "" for other messages
   std::int32_t MessageCount() const;                   // 27
-  std::string SysExData() const;                       // 28: F0 data as stored, "" for others
+  std::string_view SysExData() const;                  // 28: F0 data as stored, "" for others
   void SysExData(const std::string& data);             // 28: staged until operation 7
   void CurrentMessage(std::int32_t message);           // 31
 
@@ -89,7 +93,15 @@ class MidiFileComponent {
   [[noreturn]] void fail(ErrorCode code, const std::string& message) const;
   const State& open() const;  // fails with NotOpen when no file is open
   // The current message's place in the track index; fails when none is chosen.
-  std::size_t currentSlot(const State& s) const;
+  std::size_t currentSlot() const {
+    if (slot_ == kNoMessage) failNoMessage();
+    return slot_;
+  }
+  [[noreturn]] void failNoMessage() const;
+  [[noreturn]] void failMessageChoice(std::int32_t message) const;
+  // Points the per-message members at the current track's index, or at
+  // nothing when no track is selected.
+  void syncCurrentTrack();
   void openFile();
   void storeSysEx();
   void writeFile();
@@ -100,6 +112,28 @@ class MidiFileComponent {
   std::string stagedSysEx_;
   bool sysExStaged_ = false;
   std::unique_ptr<State> state_;
+
+  // Walking a track is the hot path (tens of millions of messages in large
+  // files): the current track's index is mirrored here so that choosing a
+  // message and reading its status inline.
+  static constexpr std::size_t kNoMessage = static_cast<std::size_t>(-1);
+  const std::uint8_t* bytes_ = nullptr;
+  const std::uint32_t* offsets_ = nullptr;
+  const std::uint8_t* statuses_ = nullptr;
+  std::size_t messageCount_ = 0;
+  std::size_t slot_ = kNoMessage;
 };
+
+inline void MidiFileComponent::CurrentMessage(std::int32_t message) {
+  if (message < 1 || static_cast<std::size_t>(message) > messageCount_) failMessageChoice(message);
+  slot_ = static_cast<std::size_t>(message) - 1;
+}
+
+inline int MidiFileComponent::StatusByte() const { return statuses_[currentSlot()]; }
+
+inline int MidiFileComponent::MetaKind() const {
+  const std::size_t slot = currentSlot();
+  return statuses_[slot] == kStatusMeta ? bytes_[offsets_[slot] + 1] : 0;
+}
 
 }  // namespace kelvaro

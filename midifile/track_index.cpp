@@ -53,14 +53,18 @@ bool skipSizedData(ByteCursor& c, const char* what, TrackDecodeError& error) {
 
 bool IndexTrack(const std::uint8_t* data, std::size_t begin, std::size_t end, TrackIndex& index,
                 TrackDecodeError& error) {
-  index.eventOffsets.clear();
-  index.statuses.clear();
-  // Every event takes at least two bytes. Reserving the most the bytes present
-  // can hold only reserves address space: pages are touched as events arrive,
-  // and no element is ever copied by growth.
   const std::size_t mostEvents = (end - begin) / 2 + 1;
-  index.eventOffsets.reserve(mostEvents);
-  index.statuses.reserve(mostEvents);
+  if (index.capacity < mostEvents) {
+    index.eventOffsets.reset();
+    index.statuses.reset();
+    index.eventOffsets.reset(new std::uint32_t[mostEvents]);
+    index.statuses.reset(new std::uint8_t[mostEvents]);
+    index.capacity = mostEvents;
+  }
+  index.count = 0;
+  std::uint32_t* offsets = index.eventOffsets.get();
+  std::uint8_t* statuses = index.statuses.get();
+  std::size_t count = 0;
 
   ByteCursor c(data, begin, end);
   std::uint8_t running = 0;
@@ -102,9 +106,9 @@ bool IndexTrack(const std::uint8_t* data, std::size_t begin, std::size_t end, Tr
       }
       const std::uint8_t type = c.readU8();
       if (!skipSizedData(c, "meta event", error)) return false;
-      index.eventOffsets.push_back(static_cast<std::uint32_t>(statusAt));
-      index.statuses.push_back(status);
-      if (type == kEndOfTrack) return true;  // bytes after it are kept, not events
+      offsets[count] = static_cast<std::uint32_t>(statusAt);
+      statuses[count++] = status;
+      if (type == kEndOfTrack) break;  // bytes after it are kept, not events
       continue;
     } else if (status == kSysEx || status == kEscape) {
       if (!skipSizedData(c, "SysEx message", error)) return false;
@@ -112,9 +116,10 @@ bool IndexTrack(const std::uint8_t* data, std::size_t begin, std::size_t end, Tr
       error = {statusAt, "status byte " + hexByte(status) + " is not allowed in a MIDI file"};
       return false;
     }
-    index.eventOffsets.push_back(static_cast<std::uint32_t>(statusAt));
-    index.statuses.push_back(status);
+    offsets[count] = static_cast<std::uint32_t>(statusAt);
+    statuses[count++] = status;
   }
+  index.count = count;
   return true;
 }
 

@@ -9,15 +9,21 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
-#include <vector>
 
 namespace kelvaro {
 
+// Plain arrays rather than vectors: they are sized once for the most events
+// the track's bytes can hold (every event takes two bytes at least) without
+// being written, so only the pages that events reach are ever touched, and the
+// decode loop stores without growth checks.
 struct TrackIndex {
-  std::vector<std::uint32_t> eventOffsets;  // file offset of each event's status (or data) byte
-  std::vector<std::uint8_t> statuses;       // resolved status of each event
-  std::size_t size() const { return statuses.size(); }
+  std::unique_ptr<std::uint32_t[]> eventOffsets;  // file offset of each event's status (or data) byte
+  std::unique_ptr<std::uint8_t[]> statuses;       // resolved status of each event
+  std::size_t count = 0;
+  std::size_t capacity = 0;
+  std::size_t size() const { return count; }
 };
 
 struct TrackDecodeError {

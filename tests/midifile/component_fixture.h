@@ -34,7 +34,8 @@ inline Walk walkAll(MidiFileComponent& mf) {
     auto& track = walk.emplace_back();
     for (std::int32_t m = 1; m <= mf.MessageCount(); ++m) {
       mf.CurrentMessage(m);
-      track.push_back({mf.StatusByte(), mf.MetaKind(), mf.MetaText(), mf.SysExData()});
+      track.push_back({mf.StatusByte(), mf.MetaKind(), std::string(mf.MetaText()),
+                       std::string(mf.SysExData())});
     }
   }
   return walk;

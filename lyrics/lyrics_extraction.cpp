@@ -1,0 +1,155 @@
+// The lyrics extraction. Syllables gather in a pending line until a break
+// character completes it; the window is shown at the first completed line and
+// the user interface gets a turn after each one, so a long song fills the
+// window while it is read.
+//
+// Two conventions meet here: lyric events (type 5) break lines with CR and
+// add empty lines with LF; karaoke files put their words in text events
+// (type 1), break lines with "/", start paragraphs with "\" and mark
+// information lines ("@T title", "@L language") with "@".
+//
+// Nothing here catches: a failure of the component or the window ends the
+// extraction where it stands and leaves the lines added so far.
+#include "lyrics/lyrics_extraction.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "report/text_forms.h"
+
+namespace kelvaro {
+namespace {
+
+constexpr int kMetaText = 0x01;
+constexpr int kMetaLyric = 0x05;
+
+constexpr std::string_view kIndent = "          ";  // ten spaces
+constexpr std::string_view kCaptionPrefix = "Quavertide Lyric Display - ";
+constexpr std::string_view kNoLyrics = "There are no lyrics in this file";
+
+class Extraction {
+ public:
+  Extraction(MidiFileComponent& mf1, LyricsWindow& window) : mf1_(mf1), window_(window) {}
+
+  void run() {
+    const int trackCount = mf1_.TrackCount();
+    for (int track = 1; track <= trackCount; ++track) {
+      window_.yield();
+      mf1_.CurrentTrack(track);
+      const std::int32_t messageCount = mf1_.MessageCount();
+      for (std::int32_t message = 1; message <= messageCount; ++message) {
+        mf1_.CurrentMessage(message);
+        if (mf1_.StatusByte() != kStatusMeta) continue;
+        const int kind = mf1_.MetaKind();
+        if (kind == kMetaLyric) {
+          takeLyricEvent(eventText());
+        } else if (kind == kMetaText) {
+          takeTextEvent(eventText());
+        }
+      }
+    }
+    if (!pendingLine_.empty()) addLine(pendingLine_);
+  }
+
+  bool addedLines() const { return addedLines_; }
+
+ private:
+  // An empty event still moves the singer on: it counts as one space. The
+  // text is copied because the component's view of it lasts only until the
+  // file is opened again, which a command run during a yield could do.
+  const std::string& eventText() {
+    eventText_.assign(mf1_.MetaText());
+    if (eventText_.empty()) eventText_ = " ";
+    return eventText_;
+  }
+
+  void takeLyricEvent(const std::string& text) {
+    for (const char c : text) {
+      if (c == '\r') {
+        completeLine();
+      } else if (c == '\n') {
+        addLine("");
+      } else {
+        pendingLine_.push_back(c);
+      }
+    }
+  }
+
+  void takeTextEvent(const std::string& text) {
+    for (const char c : text) {
+      if (c == '/') {
+        completeLine();
+      } else if (c == '\\') {
+        // The next line added comes after an empty indented line.
+        addLine(pendingLine_);
+        pendingLine_ = "\r\n";
+        pendingLine_ += kIndent;
+      } else if (c == '@') {
+        return;
+      } else {
+        pendingLine_.push_back(c);
+      }
+    }
+  }
+
+  void completeLine() {
+    addLine(pendingLine_);
+    pendingLine_.clear();
+    if (!windowShown_) {
+      window_.showWindow();
+      windowShown_ = true;
+    }
+    window_.yield();
+  }
+
+  void addLine(std::string_view line) {
+    AddLyricLine(window_, line);
+    addedLines_ = true;
+  }
+
+  MidiFileComponent& mf1_;
+  LyricsWindow& window_;
+  std::string pendingLine_;
+  std::string eventText_;
+  bool windowShown_ = false;
+  bool addedLines_ = false;
+};
+
+}  // namespace
+
+void AddLyricLine(LyricsWindow& window, std::string_view line) {
+  window.appendLyrics("\r\n");
+  window.appendLyrics(kIndent);
+  window.appendLyrics(line);
+}
+
+void ShowLyrics(MidiFileComponent& mf1, LyricsWindow& window) {
+  if (mf1.FilePath().empty()) return;
+  const std::filesystem::path keptPath = mf1.FilePath();
+  mf1.Operation(kOperationOpen);
+
+  window.setCaption(std::string(kCaptionPrefix) + pathBytes(keptPath));
+  window.clearLyrics();
+  AddLyricLine(window, " File name: " + pathBytes(mf1.FilePath()));
+  AddLyricLine(window, " No of tracks: " + strForm(mf1.TrackCount()));
+  AddLyricLine(window, " Track Format: " + strForm(mf1.FileFormat()) +
+                           " Time Format: " + strForm(mf1.TimeDivision()) + "\r\n");
+
+  Extraction extraction(mf1, window);
+  extraction.run();
+
+  mf1.Operation(kOperationClose);
+
+  if (extraction.addedLines()) {
+    AddLyricLine(window, "");
+  } else {
+    window.clearLyrics();
+    window.appendLyrics("\r\n");
+    window.appendLyrics(kIndent);
+    window.appendLyrics(kNoLyrics);
+  }
+}
+
+}  // namespace kelvaro

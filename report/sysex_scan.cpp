@@ -1,0 +1,145 @@
+// The SysEx scan. A track's header line is held back until the track shows
+// something worth reporting (a tempo, a name or a SysEx), so that tracks of
+// plain notes cost one line each at most; a track with nothing to show gets
+// its line when the next track starts or after the last one.
+//
+// Nothing here catches: a failure of the component or the window ends the
+// scan where it stands and leaves the lines added so far.
+#include "report/sysex_scan.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "report/text_forms.h"
+
+namespace kelvaro {
+namespace {
+
+constexpr int kMetaTrackName = 0x03;
+constexpr int kMetaMidiPort = 0x21;
+constexpr int kMetaSetTempo = 0x51;
+
+// Data bytes listed on a SysEx line; the length still counts them all.
+constexpr std::size_t kSysExBytesShown = 20;
+
+// Marks the first SysEx as replaced, so no later one is.
+constexpr int kSysExReplaced = 9999;
+
+// General MIDI System On without its leading F0.
+std::string gmSystemOn() { return std::string{'\x7E', '\x7F', '\x09', '\x01', '\xF7'}; }
+
+std::string trackHeader(int track, std::int32_t messageCount) {
+  std::string line = " ";
+  line += lastChars("  " + strForm(track), 3);
+  line += " Messages: ";
+  line += lastChars("    " + strForm(messageCount), 6);
+  line += " Name: ";
+  return line;
+}
+
+std::string sysExLine(std::int32_t message, std::string_view data) {
+  std::string line = "     No ";
+  line += strForm(message);
+  line += " - Length: ";
+  line += strForm(static_cast<std::int64_t>(data.size()) + 1);
+  line += " - F0";
+  const std::size_t shown = std::min(data.size(), kSysExBytesShown);
+  for (std::size_t i = 0; i < shown; ++i) {
+    line.push_back(' ');
+    appendHexForm(line, static_cast<unsigned char>(data[i]));
+  }
+  return line;
+}
+
+}  // namespace
+
+void AddReportLine(ReportWindow& window, std::string_view line) {
+  window.appendReport("\r\n");
+  window.appendReport(line);
+}
+
+void ScanFile(const std::filesystem::path& currentFileName, MidiFileComponent& mf1,
+              ReportWindow& window) {
+  if (currentFileName.empty()) return;
+
+  const std::string systemOn = gmSystemOn();
+  mf1.FilePath(currentFileName);
+  mf1.Operation(kOperationOpen);
+
+  window.clearReport();
+  AddReportLine(window, " File name: " + pathBytes(mf1.FilePath()));
+  AddReportLine(window, " No of tracks: " + strForm(mf1.TrackCount()));
+  AddReportLine(window, " Track Format: " + strForm(mf1.FileFormat()) +
+                            " Time Format: " + strForm(mf1.TimeDivision()));
+
+  std::string headerPending;
+  bool headerShown = false;
+  bool portHandled = false;
+  int sysExCount = 0;
+
+  auto showHeader = [&] {
+    if (!headerShown) {
+      AddReportLine(window, headerPending);
+      headerShown = true;
+    }
+  };
+
+  const int trackCount = mf1.TrackCount();
+  for (int track = 1; track <= trackCount; ++track) {
+    // The first MIDI port event of the scan sends its track back to its
+    // first message; the pass then starts over, yield and all.
+    bool walkAgain = false;
+    do {
+      walkAgain = false;
+      window.yield();
+      if (!headerShown) AddReportLine(window, headerPending);
+      mf1.CurrentTrack(track);
+      const std::int32_t messageCount = mf1.MessageCount();
+      headerPending = trackHeader(track, messageCount);
+      headerShown = false;
+
+      for (std::int32_t message = 1; message <= messageCount; ++message) {
+        mf1.CurrentMessage(message);
+        const int status = mf1.StatusByte();
+        if (status == kStatusMeta) {
+          const int kind = mf1.MetaKind();
+          if (kind == kMetaSetTempo) {
+            showHeader();
+          } else if (kind == kMetaTrackName) {
+            // Every name event gets its own line, even after the header.
+            AddReportLine(window, headerPending + std::string(mf1.MetaText()));
+            headerShown = true;
+          } else if (kind == kMetaMidiPort && !portHandled) {
+            mf1.RewindTrack(1);
+            mf1.Operation(kOperationRewindTrack);
+            portHandled = true;
+            walkAgain = true;
+            break;
+          }
+        } else if (status == kStatusSysEx) {
+          ++sysExCount;
+          showHeader();
+          AddReportLine(window, sysExLine(message, mf1.SysExData()));
+          if (sysExCount == 1 && window.writeNewFileChecked()) {
+            mf1.SysExData(systemOn);
+            mf1.Operation(kOperationStoreSysEx);
+            sysExCount = kSysExReplaced;
+          }
+        }
+      }
+    } while (walkAgain);
+  }
+  if (!headerShown) AddReportLine(window, headerPending);
+
+  AddReportLine(window, "\r\n End of MID File");
+
+  if (window.writeNewFileChecked()) {
+    mf1.FilePath(NewFileName(mf1.FilePath()));
+    mf1.Operation(kOperationWrite);
+  }
+  mf1.Operation(kOperationClose);
+}
+
+}  // namespace kelvaro

@@ -1,0 +1,44 @@
+// How numbers, bytes and paths are written into the report and lyrics text.
+//
+// Text is bytes, one character per byte. A number is written with a space in
+// the place of a plus sign (7 gives " 7", -7 gives "-7"), so columns of
+// numbers line up; a byte is written in upper-case hexadecimal without
+// leading zeros (126 gives "7E", 9 gives "9").
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace kelvaro {
+
+inline std::string strForm(std::int64_t n) {
+  return n < 0 ? std::to_string(n) : " " + std::to_string(n);
+}
+
+inline void appendHexForm(std::string& out, unsigned char byte) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  if (byte >= 16) out.push_back(kDigits[byte >> 4]);
+  out.push_back(kDigits[byte & 0x0F]);
+}
+
+inline std::string hexForm(unsigned char byte) {
+  std::string out;
+  appendHexForm(out, byte);
+  return out;
+}
+
+// The last k characters of s; all of s when it is shorter.
+inline std::string_view lastChars(std::string_view s, std::size_t k) {
+  return s.size() <= k ? s : s.substr(s.size() - k);
+}
+
+// A path as the bytes of its UTF-8 form.
+inline std::string pathBytes(const std::filesystem::path& path) {
+  const std::u8string utf8 = path.u8string();
+  return std::string(utf8.begin(), utf8.end());
+}
+
+}  // namespace kelvaro

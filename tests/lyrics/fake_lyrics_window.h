@@ -1,0 +1,29 @@
+// A lyrics window for tests: it records caption, text, shows and yields, and
+// lets a test act during a yield.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "lyrics/lyrics_window.h"
+
+struct FakeLyricsWindow : kelvaro::LyricsWindow {
+  std::string caption = "Quavertide - Lyrics Display";  // the caption before a first extraction
+  std::string text;
+  int shows = 0;
+  int yields = 0;
+  std::string textAtFirstShow;
+  std::function<void(FakeLyricsWindow&)> onYield;
+
+  void setCaption(std::string_view bytes) override { caption = bytes; }
+  void clearLyrics() override { text.clear(); }
+  void appendLyrics(std::string_view bytes) override { text += bytes; }
+  void showWindow() override {
+    if (shows++ == 0) textAtFirstShow = text;
+  }
+  void yield() override {
+    ++yields;
+    if (onYield) onYield(*this);
+  }
+};

@@ -1,0 +1,258 @@
+#include "lyrics/lyrics_extraction.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <initializer_list>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fake_lyrics_window.h"
+#include "midifile/midi_file_component.h"
+#include "support/smf_builder.h"
+
+namespace {
+
+using smf::Track;
+
+// Each line after its CR LF and its indent of ten spaces.
+std::string lyricLines(std::initializer_list<std::string_view> lines) {
+  std::string text;
+  for (std::string_view line : lines) {
+    text += "\r\n          ";
+    text += line;
+  }
+  return text;
+}
+
+std::string shown(const std::filesystem::path& path) {
+  const std::u8string utf8 = path.u8string();
+  return std::string(utf8.begin(), utf8.end());
+}
+
+const std::string kNoLyrics = "\r\n          There are no lyrics in this file";
+
+class LyricsTest : public ::testing::Test {
+ protected:
+  std::filesystem::path write(std::string_view name, const smf::Bytes& bytes) {
+    const std::filesystem::path path = dir / name;
+    smf::writeFile(path, bytes);
+    return path;
+  }
+  // The three header lines, the last followed by an empty line.
+  static std::string headerLines(const std::filesystem::path& file, int tracks) {
+    return lyricLines({" File name: " + shown(file), " No of tracks:  " + std::to_string(tracks),
+                       " Track Format:  1 Time Format:  480\r\n"});
+  }
+
+  smf::TempDir dir;
+  kelvaro::MidiFileComponent mf1;
+  FakeLyricsWindow window;
+};
+
+struct LyricsCase {
+  const char* label;
+  std::vector<Track> tracks;
+  std::vector<std::string> lines;  // empty: the file has no lyrics
+  int yields;                      // one a track, one a line ended by CR or "/"
+  int shows;                       // at the first line ended by CR or "/", if any
+};
+
+// Failures name the case, not its bytes.
+void PrintTo(const LyricsCase& c, std::ostream* out) { *out << c.label; }
+
+class LyricsTextTest : public LyricsTest, public ::testing::WithParamInterface<LyricsCase> {};
+
+TEST_P(LyricsTextTest, CaptionAndText) {
+  const LyricsCase& c = GetParam();
+  const auto file = write("song.kar", smf::file(1, 480, c.tracks));
+  mf1.FilePath(file);
+
+  kelvaro::ShowLyrics(mf1, window);
+
+  EXPECT_EQ(window.caption, "Quavertide Lyric Display - " + shown(file));
+  if (c.lines.empty()) {
+    EXPECT_EQ(window.text, kNoLyrics);
+  } else {
+    std::string expected = headerLines(file, static_cast<int>(c.tracks.size()));
+    for (const std::string& line : c.lines) expected += lyricLines({line});
+    expected += lyricLines({""});
+    EXPECT_EQ(window.text, expected);
+  }
+  EXPECT_EQ(window.yields, c.yields);
+  EXPECT_EQ(window.shows, c.shows);
+  EXPECT_FALSE(mf1.isOpen());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Events, LyricsTextTest,
+    ::testing::Values(
+        // Lyric events (type 5): CR ends a line, LF adds an empty one.
+        LyricsCase{"SyllablesJoinUntilCr",
+                   {Track()
+                        .trackName("Words")
+                        .lyric(0, "Hel")
+                        .noteOn(0, 0, 60, 90)
+                        .lyric(96, "lo\r")
+                        .lyric(96, "world\r")
+                        .endOfTrack()},
+                   {"Hello", "world"},
+                   3,
+                   1},
+        LyricsCase{"CrLfGivesAnEmptyLineAfter",
+                   {Track().lyric(0, "line\r\n").endOfTrack()},
+                   {"line", ""},
+                   2,
+                   1},
+        LyricsCase{"LfBeforeTheLineIsCompleteComesFirst",
+                   {Track().lyric(0, "Hel").lyric(0, "\n").lyric(0, "lo\r").endOfTrack()},
+                   {"", "Hello"},
+                   2,
+                   1},
+        LyricsCase{"EmptyLyricEventIsOneSpace",
+                   {Track().lyric(0, "a").lyric(0, "").lyric(0, "b\r").endOfTrack()},
+                   {"a b"},
+                   2,
+                   1},
+        LyricsCase{"SlashAndBackslashAreLettersInLyricEvents",
+                   {Track().lyric(0, "a/b\\c\r").endOfTrack()},
+                   {"a/b\\c"},
+                   2,
+                   1},
+        // Text events (type 1), karaoke style.
+        LyricsCase{"SlashEndsALine",
+                   {Track().text(0, "Sun").text(0, "ny/").text(0, "day/").endOfTrack()},
+                   {"Sunny", "day"},
+                   3,
+                   1},
+        LyricsCase{"BackslashStartsAParagraph",
+                   {Track().text(0, "one").text(0, "\\two").text(0, "/three/").endOfTrack()},
+                   {"one", "", "two", "three"},
+                   3,
+                   1},
+        LyricsCase{"BackslashAtTheEndLeavesItsEmptyLines",
+                   {Track().text(0, "end\\").endOfTrack()},
+                   {"end", "", ""},
+                   1,
+                   0},
+        LyricsCase{"InformationLinesAddNothing",
+                   {Track()
+                        .text(0, "@KMIDI KARAOKE FILE")
+                        .text(0, "@TSunny Street")
+                        .text(0, "Hi/")
+                        .endOfTrack()},
+                   {"Hi"},
+                   2,
+                   1},
+        LyricsCase{"AtInsideAnEventKeepsWhatCameBefore",
+                   {Track().text(0, "Hi@there/").text(0, "/").endOfTrack()},
+                   {"Hi"},
+                   2,
+                   1},
+        LyricsCase{"EmptyTextEventIsOneSpace",
+                   {Track().text(0, "a").text(0, "").text(0, "b/").endOfTrack()},
+                   {"a b"},
+                   2,
+                   1},
+        LyricsCase{"CrAndLfAreLettersInTextEvents",
+                   {Track().text(0, "a\rb\nc/").endOfTrack()},
+                   {"a\rb\nc"},
+                   2,
+                   1},
+        // Lines that never end are added once at the end, and the
+        // extraction leaves showing the window to its caller.
+        LyricsCase{"NoBreakGivesOneLineAtTheEnd",
+                   {Track().lyric(0, "la").text(0, "la").endOfTrack()},
+                   {"lala"},
+                   1,
+                   0},
+        LyricsCase{"TrackOrderThenMessageOrder",
+                   {Track().lyric(0, "a\r").text(0, "b/").endOfTrack(),
+                    Track().text(0, "c/").lyric(0, "d\r").endOfTrack()},
+                   {"a", "b", "c", "d"},
+                   6,
+                   1},
+        LyricsCase{"OtherMetaEventsAreNotLyrics",
+                   {Track()
+                        .trackName("Name/")
+                        .meta(0, 0x02, "(c)\r")
+                        .meta(0, 0x06, "Verse/")
+                        .endOfTrack()},
+                   {},
+                   1,
+                   0},
+        LyricsCase{"OnlyInformationLinesMeansNoLyrics",
+                   {Track().text(0, "@KMIDI KARAOKE FILE").endOfTrack(),
+                    Track().text(0, "@LENGL").endOfTrack()},
+                   {},
+                   2,
+                   0},
+        LyricsCase{"NoTracks", {}, {}, 0, 0}),
+    [](const auto& instance) { return std::string(instance.param.label); });
+
+TEST_F(LyricsTest, WindowShownOnceAtTheFirstCompleteLine) {
+  Track words;
+  words.lyric(0, "Hel").lyric(0, "lo\r").lyric(0, "world\r").endOfTrack();
+  const auto file = write("song.mid", smf::file(1, 480, {words}));
+  mf1.FilePath(file);
+
+  kelvaro::ShowLyrics(mf1, window);
+
+  EXPECT_EQ(window.shows, 1);
+  EXPECT_EQ(window.textAtFirstShow, headerLines(file, 1) + lyricLines({"Hello"}));
+}
+
+TEST_F(LyricsTest, EmptyFilePathLeavesCaptionAndText) {
+  window.text = "earlier lyrics";
+
+  kelvaro::ShowLyrics(mf1, window);
+
+  EXPECT_EQ(window.caption, "Quavertide - Lyrics Display");
+  EXPECT_EQ(window.text, "earlier lyrics");
+  EXPECT_EQ(window.shows + window.yields, 0);
+}
+
+TEST_F(LyricsTest, FileThatCannotBeOpenedLeavesCaptionAndText) {
+  window.text = "earlier lyrics";
+  mf1.FilePath(dir / "missing.kar");
+
+  EXPECT_THROW(kelvaro::ShowLyrics(mf1, window), kelvaro::MidiFileError);
+
+  EXPECT_EQ(window.caption, "Quavertide - Lyrics Display");
+  EXPECT_EQ(window.text, "earlier lyrics");
+}
+
+TEST_F(LyricsTest, UndecodableTrackEndsTheExtractionWithTheLinesSoFar) {
+  Track words;
+  words.lyric(0, "Hi\r").lyric(0, "there").endOfTrack();
+  Track broken;
+  broken.verbatim(smf::bytes({0x00, 0x40, 0x40})).endOfTrack();  // data byte, no status yet
+  const auto file = write("broken.kar", smf::file(1, 480, {words, broken}));
+  mf1.FilePath(file);
+
+  EXPECT_THROW(kelvaro::ShowLyrics(mf1, window), kelvaro::MidiFileError);
+
+  EXPECT_EQ(window.caption, "Quavertide Lyric Display - " + shown(file));
+  EXPECT_EQ(window.text, headerLines(file, 2) + lyricLines({"Hi"}));
+  EXPECT_TRUE(mf1.isOpen());
+}
+
+TEST_F(LyricsTest, FailureFromTheWindowEndsTheExtractionWithTheLinesSoFar) {
+  Track words;
+  words.text(0, "one/").text(0, "two/").text(0, "three/").endOfTrack();
+  const auto file = write("song.kar", smf::file(1, 480, {words}));
+  mf1.FilePath(file);
+  window.onYield = [](FakeLyricsWindow& w) {
+    if (w.yields == 3) throw std::runtime_error("window gone");
+  };
+
+  EXPECT_THROW(kelvaro::ShowLyrics(mf1, window), std::runtime_error);
+
+  EXPECT_EQ(window.text, headerLines(file, 1) + lyricLines({"one", "two"}));
+  EXPECT_TRUE(mf1.isOpen());
+}
+
+}  // namespace

@@ -1,0 +1,24 @@
+// A report window for tests: it records the report text and the yields, and
+// lets a test act during a yield (tick "Write new file?", fail).
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "report/report_window.h"
+
+struct FakeReportWindow : kelvaro::ReportWindow {
+  std::string text = "Text1";  // what the report box holds before a first scan
+  bool checked = false;
+  int yields = 0;
+  std::function<void(FakeReportWindow&)> onYield;
+
+  void clearReport() override { text.clear(); }
+  void appendReport(std::string_view bytes) override { text += bytes; }
+  bool writeNewFileChecked() override { return checked; }
+  void yield() override {
+    ++yields;
+    if (onYield) onYield(*this);
+  }
+};

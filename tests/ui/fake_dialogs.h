@@ -1,0 +1,33 @@
+// Dialogs answered by the test: queued answers for the Open dialog, and the
+// messages shown, with a hook that runs while a message box would be up.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "ui/dialogs.h"
+
+struct FakeDialogs : kelvaro::Dialogs {
+  std::deque<std::optional<std::filesystem::path>> answers;  // nullopt: Cancel
+  std::vector<std::filesystem::path> startFolders;           // one per Open dialog
+  QStringList messages;
+  std::function<void(const QString&)> whileMessageShown;
+
+  std::optional<std::filesystem::path> chooseMidiFile(
+      QWidget*, const std::filesystem::path& folder) override {
+    startFolders.push_back(folder);
+    if (answers.empty()) return std::nullopt;
+    auto answer = answers.front();
+    answers.pop_front();
+    return answer;
+  }
+  void showMessage(QWidget*, const QString& text) override {
+    messages.append(text);
+    if (whileMessageShown) whileMessageShown(text);
+  }
+};

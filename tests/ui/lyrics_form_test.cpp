@@ -1,0 +1,306 @@
+#include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+#include <memory>
+
+#include "headless_main.h"
+#include "window_session.h"
+
+using smf::Track;
+
+namespace {
+
+const QColor kCyan(0, 255, 255);
+
+// Lyric lines over two tracks, one in Windows-1252.
+smf::Bytes song() {
+  Track one;
+  one.lyric(0, "Hel").lyric(0, "lo\r").lyric(0, "caf\xE9\r");
+  Track two;
+  two.lyric(0, "second\r").lyric(0, "third\r").lyric(0, "last");
+  return smf::file(1, 96, {one.endOfTrack(), two.endOfTrack()});
+}
+
+QString songText(const std::filesystem::path& file) {
+  return QStringLiteral("\n           File name: ") + shownPath(file) +
+         QStringLiteral(
+             "\n           No of tracks:  2"
+             "\n           Track Format:  1 Time Format:  96"
+             "\n"
+             "\n          Hello"
+             "\n          caf\u00E9"
+             "\n          second"
+             "\n          third"
+             "\n          last"
+             "\n          ");
+}
+
+}  // namespace
+
+class LyricsFormTest : public QObject {
+  Q_OBJECT
+
+ private:
+  std::unique_ptr<WindowSession> s;
+  std::unique_ptr<smf::TempDir> dir;
+
+  std::filesystem::path write(const std::string& name, const smf::Bytes& bytes) {
+    smf::writeFile(*dir / name, bytes);
+    return *dir / name;
+  }
+  // The lyrics window of the opened song, shown.
+  void showSong() {
+    s->open(write("song.kar", song()));
+    s->clickLyrics();
+  }
+
+ private slots:
+  void init() {
+    dir = std::make_unique<smf::TempDir>();
+    s = std::make_unique<WindowSession>();
+    s->form.show();
+  }
+  void cleanup() {
+    s.reset();
+    dir.reset();
+  }
+
+  void lyricsBeforeAnyOpen() {
+    QVERIFY(s->lyrics() == nullptr);
+    s->clickLyrics();
+    QVERIFY(s->lyrics() != nullptr);
+    QVERIFY(s->lyrics()->isVisible());
+    QCOMPARE(s->lyrics()->windowTitle(), QStringLiteral("Quavertide - Lyrics Display"));
+    QCOMPARE(s->lyricsText()->toPlainText(), QString());
+    QVERIFY(s->dialogs.messages.isEmpty());
+  }
+
+  void looks() {
+    s->clickLyrics();
+    const kelvaro::LyricsForm* form = s->lyrics();
+    QCOMPARE(form->palette().color(QPalette::Window), kCyan);
+    QVERIFY(form->autoFillBackground());
+    QCOMPARE(s->lyricsText()->palette().color(QPalette::Base), kCyan);
+    QCOMPARE(s->lyricsText()->palette().color(QPalette::Text),
+             QApplication::palette().color(QPalette::Text));
+    QVERIFY(form->font().bold());
+    QCOMPARE(form->font().pointSizeF(), 8.25);
+    QCOMPARE(s->lyricsText()->font(), form->font());
+    QVERIFY(!form->windowIcon().isNull());
+    QVERIFY(form->windowIcon().cacheKey() != s->form.windowIcon().cacheKey());
+    QCOMPARE(s->lyricsText()->lineWrapMode(), QPlainTextEdit::NoWrap);
+  }
+
+  void showsTheLyricsOfTheOpenedFile() {
+    showSong();
+    const auto file = *dir / "song.kar";
+    QCOMPARE(s->lyrics()->windowTitle(),
+             QStringLiteral("Quavertide Lyric Display - ") + shownPath(file));
+    QCOMPARE(s->lyricsText()->toPlainText(), songText(file));
+    QVERIFY(s->lyrics()->isVisible());
+  }
+
+  void sameWindowEveryTime() {
+    showSong();
+    kelvaro::LyricsForm* first = s->lyrics();
+    s->lyrics()->hide();
+    s->clickLyrics();
+    QCOMPARE(s->lyrics(), first);
+    QVERIFY(first->isVisible());
+    QCOMPARE(s->lyricsText()->toPlainText(), songText(*dir / "song.kar"));
+  }
+
+  void placedAtTheTopCentreThenLeftWhereMoved() {
+    s->clickLyrics();
+    const QRect screen = s->lyrics()->screen()->geometry();
+    const QRect frame = s->lyrics()->frameGeometry();
+    QCOMPARE(frame.top(), screen.height() / 20);
+    // Centred; the frame's own width is known only once the window is shown.
+    const int frameSides = frame.width() - s->lyrics()->width();
+    QVERIFY2(qAbs(frame.left() - (screen.width() / 2 - frame.width() / 2)) <= frameSides / 2,
+             qPrintable(QStringLiteral("left %1").arg(frame.left())));
+
+    s->lyrics()->move(40, 70);
+    s->lyrics()->hide();
+    s->clickLyrics();
+    QCOMPARE(s->lyrics()->pos(), QPoint(40, 70));
+  }
+
+  void textBoxFollowsTheSize_data() {
+    QTest::addColumn<int>("innerWidth");
+    QTest::addColumn<int>("outerHeight");
+    QTest::addColumn<int>("textBoxHeight");  // at 96 DPI, 15 twips to the pixel
+    // The outer height less 400 twips, rounded; 100 twips when below 1.
+    QTest::newRow("designed") << 570 << 406 << 379;
+    QTest::newRow("wide and tall") << 900 << 600 << 573;
+    QTest::newRow("27 px leaves 5 twips") << 200 << 27 << 0;
+    QTest::newRow("26 px is below 400 twips") << 200 << 26 << 7;
+    QTest::newRow("tiny") << 120 << 14 << 7;
+  }
+  void textBoxFollowsTheSize() {
+    QFETCH(int, innerWidth);
+    QFETCH(int, outerHeight);
+    QFETCH(int, textBoxHeight);
+    s->clickLyrics();
+    kelvaro::LyricsForm* form = s->lyrics();
+    if (form->logicalDpiY() != 96) QSKIP("figures for 96 DPI");
+    const int frameHeight = form->frameGeometry().height() - form->height();
+    form->resize(innerWidth, outerHeight - frameHeight);
+    QCOMPARE(form->frameGeometry().height(), outerHeight);
+    QCOMPARE(s->lyricsText()->geometry(), QRect(0, 0, innerWidth, textBoxHeight));
+  }
+
+  void escapeHides_data() {
+    QTest::addColumn<bool>("fromTheTextBox");
+    QTest::newRow("from the text box") << true;
+    QTest::newRow("from the window") << false;
+  }
+  void escapeHides() {
+    QFETCH(bool, fromTheTextBox);
+    showSong();
+    QWidget* target = fromTheTextBox ? static_cast<QWidget*>(s->lyricsText()) : s->lyrics();
+    QTest::keyClick(target, Qt::Key_Escape);
+    QVERIFY(!s->lyrics()->isVisible());
+    QVERIFY(s->form.isVisible());
+    QCOMPARE(s->quits, 0);
+    // Hidden, it keeps caption and text; the next command shows it again.
+    s->clickLyrics();
+    QVERIFY(s->lyrics()->isVisible());
+  }
+
+  void pageKeysFocusTheTextBox_data() {
+    QTest::addColumn<int>("key");
+    QTest::newRow("Page Up") << int(Qt::Key_PageUp);
+    QTest::newRow("Page Down") << int(Qt::Key_PageDown);
+  }
+  void pageKeysFocusTheTextBox() {
+    QFETCH(int, key);
+    showSong();
+    s->lyricsText()->clearFocus();
+    QVERIFY(s->lyrics()->focusWidget() != s->lyricsText());
+    QTest::keyClick(s->lyrics(), Qt::Key(key));
+    QCOMPARE(s->lyrics()->focusWidget(), s->lyricsText());
+    QVERIFY(s->lyrics()->isVisible());
+  }
+
+  void clickOnTheSurfaceHides() {
+    showSong();
+    const int belowTextBox = s->lyricsText()->geometry().bottom() + 5;
+    QTest::mouseClick(s->lyrics(), Qt::LeftButton, {}, QPoint(30, 60));
+    QVERIFY2(s->lyrics()->isVisible(), "that place belongs to the text box");
+    QTest::mouseClick(s->lyrics(), Qt::LeftButton, {}, QPoint(30, belowTextBox));
+    QVERIFY(!s->lyrics()->isVisible());
+    QCOMPARE(s->quits, 0);
+  }
+
+  void closingByTheFrameHides() {
+    showSong();
+    kelvaro::LyricsForm* form = s->lyrics();
+    QVERIFY(form->close());
+    QVERIFY(!form->isVisible());
+    QCOMPARE(s->quits, 0);
+    QVERIFY(s->form.isVisible());
+    s->clickLyrics();
+    QCOMPARE(s->lyrics(), form);
+    QVERIFY(form->isVisible());
+  }
+
+  void keysChangeNothing_data() {
+    QTest::addColumn<QKeySequence>("keys");
+    QTest::newRow("typing") << QKeySequence(QStringLiteral("x"));
+    QTest::newRow("Enter") << QKeySequence(Qt::Key_Return);
+    QTest::newRow("Backspace") << QKeySequence(Qt::Key_Backspace);
+    QTest::newRow("Delete") << QKeySequence(QKeySequence::Delete);
+    QTest::newRow("Cut") << QKeySequence(QKeySequence::Cut);
+    QTest::newRow("Paste") << QKeySequence(QKeySequence::Paste);
+    QTest::newRow("Undo") << QKeySequence(QKeySequence::Undo);
+    QTest::newRow("Tab") << QKeySequence(Qt::Key_Tab);
+  }
+  void keysChangeNothing() {
+    QFETCH(QKeySequence, keys);
+    showSong();
+    const QString text = s->lyricsText()->toPlainText();
+    QGuiApplication::clipboard()->setText(QStringLiteral("pasted"));
+    for (bool selected : {false, true}) {
+      if (selected) s->lyricsText()->selectAll();
+      QTest::keySequence(s->lyricsText(), keys);
+      QCOMPARE(s->lyricsText()->toPlainText(), text);
+    }
+  }
+
+  void textCanBeSelectedAndCopied() {
+    showSong();
+    QPlainTextEdit* box = s->lyricsText();
+    box->moveCursor(QTextCursor::Start);
+    for (int i = 0; i < 5; ++i) QTest::keyClick(box, Qt::Key_Down);
+    QTest::keyClick(box, Qt::Key_End, Qt::ShiftModifier);
+    QCOMPARE(box->textCursor().selectedText(), QStringLiteral("          Hello"));
+    QTest::keySequence(box, QKeySequence::Copy);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("          Hello"));
+  }
+
+  void activationClearsTheSelection() {
+    showSong();
+    s->form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&s->form));
+    s->lyricsText()->selectAll();
+    s->lyrics()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(s->lyrics()));
+    QVERIFY(!s->lyricsText()->textCursor().hasSelection());
+    QVERIFY(s->lyricsText()->hasFocus());
+  }
+
+  void hiddenDuringTheExtractionStaysHiddenUntilTheEnd() {
+    s->open(write("song.kar", song()));
+    bool escapeSent = false;
+    QList<bool> visibleAfterEscape;
+    QTimer watcher;
+    connect(&watcher, &QTimer::timeout, [&] {
+      kelvaro::LyricsForm* form = s->lyrics();
+      if (form == nullptr) return;
+      if (!escapeSent && form->isVisible()) {
+        QTest::keyClick(s->lyricsText(), Qt::Key_Escape);
+        escapeSent = true;
+      } else if (escapeSent) {
+        visibleAfterEscape.append(form->isVisible());
+      }
+    });
+    watcher.start(0);
+    s->clickLyrics();
+    watcher.stop();
+
+    QVERIFY(escapeSent);
+    QVERIFY2(visibleAfterEscape.size() >= 2, "yields after the window was hidden");
+    QVERIFY(!visibleAfterEscape.contains(true));
+    QVERIFY2(s->lyrics()->isVisible(), "the command shows the window at its end");
+    QCOMPARE(s->lyricsText()->toPlainText(), songText(*dir / "song.kar"));
+  }
+
+  void failureIsTrappedAndTheProgramGoesOn() {
+    Track words;
+    words.lyric(0, "Hello\r").endOfTrack();
+    Track broken;
+    broken.raw(0, smf::bytes({0x40, 0x40}));
+    const auto file = write("broken.kar", smf::file(1, 96, {words, broken}));
+    s->open(file);
+    QCOMPARE(s->dialogs.messages.size(), 1);  // the main window's scan
+
+    s->clickLyrics();
+    QCOMPARE(s->dialogs.messages.size(), 2);
+    QVERIFY(s->dialogs.messages[1].contains(QStringLiteral("track 2")));
+    QVERIFY(s->lyrics()->isVisible());
+    QVERIFY(s->lyricsText()->toPlainText().endsWith(QStringLiteral("\n          Hello")));
+    QCOMPARE(s->quits, 0);
+
+    s->open(write("song.kar", song()));
+    s->clickLyrics();
+    QCOMPARE(s->lyricsText()->toPlainText(), songText(*dir / "song.kar"));
+  }
+};
+
+KELVARO_HEADLESS_TEST_MAIN(LyricsFormTest)
+#include "lyrics_form_test.moc"

@@ -1,0 +1,17 @@
+// The command line's own work, with no window and no display: --report and
+// --lyrics run the same scan and extraction as the windows and print what the
+// windows' text boxes would hold, as UTF-8 with "\n" line ends.
+#pragma once
+
+#include <cstdio>
+
+#include "ui/command_line.h"
+
+namespace kelvaro {
+
+// Runs a Report, Lyrics, Help, Version or UsageError command line and returns
+// the exit status: 0 done, 1 a failure (the output so far on out, the reason
+// on err), 2 a usage error.
+int RunConsoleCommand(const CommandLine& commandLine, std::FILE* out, std::FILE* err);
+
+}  // namespace kelvaro

@@ -1,0 +1,44 @@
+// Text from a MIDI file, held as bytes (one character per byte, lines ended by
+// CR LF), turned into UTF-8 for showing. Files carry no declared encoding:
+// a line whose bytes are valid UTF-8 is taken as UTF-8, any other line as
+// Windows-1252, the code page such files were usually written in.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace kelvaro {
+
+// Whether the bytes are well-formed UTF-8 (no overlong forms, no surrogates,
+// nothing above U+10FFFF).
+bool IsValidUtf8(std::string_view bytes);
+
+// Appends the characters of one line (no CR LF inside) to out as UTF-8.
+void AppendDisplayLine(std::string& out, std::string_view line);
+
+// The whole text with each line decoded on its own and lines joined by "\n".
+std::string DisplayText(std::string_view bytes);
+
+// The same conversion for text that arrives in pieces, a CR LF possibly split
+// between two of them, appended to out with "\n" for each CR LF. The ASCII
+// start of a line reads the same in either encoding and goes out at once; from
+// its first other byte on, a line is held until its end decides how it reads.
+class DisplayTextStream {
+ public:
+  explicit DisplayTextStream(std::string& out) : out_(out) {}
+  void feed(std::string_view bytes);
+  // Appends what is held of the last line, without a "\n" after it.
+  void finish();
+  // Drops what is held, for a caller that starts its output afresh.
+  void reset();
+
+ private:
+  void addToLine(std::string_view bytes);
+  void endLine();
+
+  std::string& out_;
+  std::string held_;        // the open line from its first non-ASCII byte
+  bool crPending_ = false;  // the last piece ended in CR
+};
+
+}  // namespace kelvaro

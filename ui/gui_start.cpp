@@ -1,0 +1,31 @@
+// StartWindows for the program that holds the windows.
+#include <QApplication>
+#include <QTimer>
+
+#include "ui/main_form.h"
+#include "ui/qt_dialogs.h"
+#include "ui/start_windows.h"
+#include "ui/ui_loop.h"
+
+namespace kelvaro {
+
+int StartWindows(int, char** argv, const std::filesystem::path& file) {
+  // Qt's own options are not taken: the command line is the program's.
+  int qtArgc = 1;
+  char* qtArgv[] = {argv[0], nullptr};
+  QApplication application(qtArgc, qtArgv);
+  QApplication::setApplicationName(QStringLiteral("kelvaro"));
+  QApplication::setApplicationVersion(QStringLiteral(KELVARO_VERSION));
+  QApplication::setQuitOnLastWindowClosed(false);
+
+  QtDialogs dialogs;
+  UiLoop loop([] { QCoreApplication::exit(0); });
+  MainForm mainForm(dialogs, loop);
+  mainForm.show();
+  if (!file.empty()) {
+    QTimer::singleShot(0, &mainForm, [&mainForm, file] { mainForm.OpenFile(file); });
+  }
+  return QApplication::exec();
+}
+
+}  // namespace kelvaro

@@ -1,0 +1,192 @@
+#include "ui/lyrics_form.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QTextCursor>
+#include <cmath>
+#include <exception>
+
+#include "lyrics/lyrics_extraction.h"
+#include "ui/dialogs.h"
+#include "ui/display_text.h"
+#include "ui/fonts.h"
+#include "ui/lyrics_icon.h"
+#include "ui/twips.h"
+#include "ui/ui_loop.h"
+
+namespace kelvaro {
+namespace {
+
+const QColor kCyan(0, 255, 255);
+
+constexpr double kTwipsBelowTextBox = 400;
+// What the text box keeps when the window is too low for the rule.
+constexpr double kSmallestTextBoxTwips = 100;
+
+}  // namespace
+
+LyricsForm::LyricsForm(Dialogs& dialogs, UiLoop& loop)
+    : Text1(new QPlainTextEdit(this)), dialogs_(dialogs), loop_(loop), lyrics_(Text1) {
+  setObjectName(QStringLiteral("LyricsForm"));
+  Text1->setObjectName(QStringLiteral("Text1"));
+  setAttribute(Qt::WA_QuitOnClose, false);
+
+  setWindowTitle(QStringLiteral("Quavertide - Lyrics Display"));
+  setWindowIcon(LyricsIcon());
+  setFont(FormFont());
+
+  QPalette colours = palette();
+  const QColor windowText = colours.color(QPalette::Text);
+  colours.setColor(QPalette::Window, kCyan);
+  colours.setColor(QPalette::Base, kCyan);
+  colours.setColor(QPalette::WindowText, windowText);
+  setPalette(colours);
+  setAutoFillBackground(true);
+
+  const double dpiX = logicalDpiX();
+  const double dpiY = logicalDpiY();
+  resize(TwipsToPixels(8550, dpiX), TwipsToPixels(6030, dpiY));
+  Text1->setGeometry(0, 0, TwipsToPixels(8535, dpiX), TwipsToPixels(5400, dpiY));
+  Text1->setLineWrapMode(QPlainTextEdit::NoWrap);
+  Text1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  Text1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  // Read-only keeps typing, Backspace, Delete, Cut, Paste, drops and undo
+  // away from the text; the caret, selection and copying stay.
+  Text1->setReadOnly(true);
+  Text1->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  // The window sees every key before the text box.
+  Text1->installEventFilter(this);
+
+  mf1.onError([this](ErrorCode code, const std::string& message) { mf1_Error(code, message); });
+
+  Form_Load();
+}
+
+LyricsForm::~LyricsForm() = default;
+
+// Top centre of the screen, a twentieth of its height down.
+void LyricsForm::Form_Load() {
+  const QRect screenArea = screen()->geometry();
+  const int outerWidth = frameGeometry().width();
+  move(screenArea.left() + screenArea.width() / 2 - outerWidth / 2,
+       screenArea.top() + screenArea.height() / 20);
+}
+
+void LyricsForm::LyricsCommand(const std::filesystem::path& currentFileName) {
+  mf1.FilePath(currentFileName);
+  try {
+    ShowLyrics(mf1, *this);
+  } catch (const MidiFileError&) {
+    // mf1_Error has shown the message.
+  } catch (const std::exception& e) {
+    lyrics_.flush();
+    dialogs_.showMessage(this, QString::fromStdString(DisplayText(e.what())));
+  }
+  lyrics_.flush();
+  show();
+  raise();
+  activateWindow();
+}
+
+// The text box takes the inner width and the outer height less a strip at
+// the bottom, which stays a surface to click on.
+void LyricsForm::Form_Resize() {
+  const double dpiY = logicalDpiY();
+  double height = std::round(PixelsToTwips(frameGeometry().height(), dpiY) - kTwipsBelowTextBox);
+  if (height < 1) height = kSmallestTextBoxTwips;
+  Text1->resize(width(), TwipsToPixels(height, dpiY));
+}
+
+void LyricsForm::Form_Activate() {
+  QTextCursor cursor = Text1->textCursor();
+  if (cursor.hasSelection()) {
+    cursor.clearSelection();
+    Text1->setTextCursor(cursor);
+  }
+  Text1->setFocus();
+}
+
+void LyricsForm::Form_Click() { hide(); }
+
+bool LyricsForm::Form_KeyDown(int key) {
+  switch (key) {
+    case Qt::Key_Escape:
+      hide();
+      return true;
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+      Text1->setFocus();
+      return false;  // the text box still pages
+    default:
+      return false;
+  }
+}
+
+void LyricsForm::mf1_Error(ErrorCode, const std::string& message) {
+  lyrics_.flush();
+  dialogs_.showMessage(this, QString::fromStdString(DisplayText(message)));
+}
+
+bool LyricsForm::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == Text1 && event->type() == QEvent::KeyPress && !loop_.ending()) {
+    return Form_KeyDown(static_cast<QKeyEvent*>(event)->key());
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void LyricsForm::keyPressEvent(QKeyEvent* event) {
+  if (loop_.ending() || !Form_KeyDown(event->key())) QWidget::keyPressEvent(event);
+}
+
+void LyricsForm::mousePressEvent(QMouseEvent* event) {
+  pressedOnSurface_ =
+      event->button() == Qt::LeftButton && childAt(event->position().toPoint()) == nullptr;
+  QWidget::mousePressEvent(event);
+}
+
+void LyricsForm::mouseReleaseEvent(QMouseEvent* event) {
+  const QPoint at = event->position().toPoint();
+  const bool click = pressedOnSurface_ && event->button() == Qt::LeftButton &&
+                     rect().contains(at) && childAt(at) == nullptr;
+  pressedOnSurface_ = false;
+  QWidget::mouseReleaseEvent(event);
+  if (click && !loop_.ending()) Form_Click();
+}
+
+void LyricsForm::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  Form_Resize();
+}
+
+void LyricsForm::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::ActivationChange && isActiveWindow() && !loop_.ending()) {
+    Form_Activate();
+  }
+}
+
+// Closing by the frame only hides: the window lives until the program ends.
+void LyricsForm::closeEvent(QCloseEvent* event) { event->accept(); }
+
+void LyricsForm::setCaption(std::string_view bytes) {
+  setWindowTitle(QString::fromStdString(DisplayText(bytes)));
+}
+
+void LyricsForm::clearLyrics() { lyrics_.clear(); }
+
+void LyricsForm::appendLyrics(std::string_view bytes) { lyrics_.append(bytes); }
+
+void LyricsForm::showWindow() {
+  lyrics_.flush();
+  show();
+}
+
+void LyricsForm::yield() {
+  lyrics_.flushForYield();
+  loop_.yield();
+}
+
+}  // namespace kelvaro

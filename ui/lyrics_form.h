@@ -1,0 +1,69 @@
+// LyricsForm: the lyrics of the current file in a large cyan text box that
+// can be read, scrolled, selected and copied but not changed. Created by the
+// first Lyrics command, then only hidden and shown; it hides on Esc, on a
+// click on its surface and when closed by its frame.
+#pragma once
+
+#include <QWidget>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "lyrics/lyrics_window.h"
+#include "midifile/midi_file_component.h"
+#include "ui/text_box_feed.h"
+
+class QPlainTextEdit;
+
+namespace kelvaro {
+
+class Dialogs;
+class UiLoop;
+
+class LyricsForm : public QWidget, private LyricsWindow {
+  Q_OBJECT
+
+ public:
+  // Loads the window (Form_Load) without showing it.
+  LyricsForm(Dialogs& dialogs, UiLoop& loop);
+  ~LyricsForm() override;
+
+  // The lyrics command: the file's lyrics into the window, then the window
+  // shown, modeless. A failure is trapped after its message box, leaving the
+  // text added so far; ProgramEnding passes through.
+  void LyricsCommand(const std::filesystem::path& currentFileName);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void Form_Load();
+  void Form_Resize();
+  void Form_Activate();
+  void Form_Click();
+  bool Form_KeyDown(int key);  // true when the key is used up
+  void mf1_Error(ErrorCode code, const std::string& message);
+
+  // LyricsWindow
+  void setCaption(std::string_view bytes) override;
+  void clearLyrics() override;
+  void appendLyrics(std::string_view bytes) override;
+  void showWindow() override;
+  void yield() override;
+
+  QPlainTextEdit* Text1;
+  MidiFileComponent mf1;
+
+  Dialogs& dialogs_;
+  UiLoop& loop_;
+  TextBoxFeed lyrics_;
+  bool pressedOnSurface_ = false;
+};
+
+}  // namespace kelvaro

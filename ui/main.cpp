@@ -1,0 +1,43 @@
+// The program's start: the command line decides between the windows and a
+// console run (--report, --lyrics, --help, --version), which needs no display.
+#include <cstdio>
+#include <cstdlib>
+
+#include "ui/command_line.h"
+#include "ui/console_commands.h"
+#include "ui/program_arguments.h"
+#include "ui/start_windows.h"
+
+namespace {
+
+// Without a display Qt stops the program with a core dump; say what to do
+// instead.
+bool displayAvailable() {
+#if defined(__linux__)
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+    const char* value = std::getenv(name);
+    if (value != nullptr && *value != '\0') return true;
+  }
+  return false;
+#else
+  return true;
+#endif
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const kelvaro::CommandLine commandLine =
+      kelvaro::ParseCommandLine(kelvaro::ProgramArguments(argc, argv));
+  if (commandLine.mode != kelvaro::CommandLine::Mode::Windows) {
+    return kelvaro::RunConsoleCommand(commandLine, stdout, stderr);
+  }
+  if (!displayAvailable()) {
+    std::fputs(
+        "kelvaro: no display to show the windows on; use --report or --lyrics, or set "
+        "QT_QPA_PLATFORM=offscreen\n",
+        stderr);
+    return 1;
+  }
+  return kelvaro::StartWindows(argc, argv, commandLine.file);
+}

@@ -1,0 +1,194 @@
+#include "ui/main_form.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <exception>
+#include <optional>
+#include <system_error>
+
+#include "report/sysex_scan.h"
+#include "ui/dialogs.h"
+#include "ui/display_text.h"
+#include "ui/fonts.h"
+#include "ui/lyrics_form.h"
+#include "ui/twips.h"
+#include "ui/ui_loop.h"
+
+namespace kelvaro {
+namespace {
+
+// A check box that toggles wherever it is clicked, not only on its box and
+// caption: a click on its empty part must not reach the window's surface.
+class WholeCheckBox : public QCheckBox {
+ public:
+  using QCheckBox::QCheckBox;
+
+ protected:
+  bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+};
+
+// The system's window colours: the background and text of a text area.
+void useWindowColours(QWidget* widget) {
+  widget->setBackgroundRole(QPalette::Base);
+  widget->setForegroundRole(QPalette::Text);
+  widget->setAutoFillBackground(true);
+}
+
+}  // namespace
+
+MainForm::MainForm(Dialogs& dialogs, UiLoop& loop)
+    : Command1(new QPushButton(QStringLiteral("Lyrics"), this)),
+      Command2(new QPushButton(QStringLiteral("Open"), this)),
+      Text1(new QPlainTextEdit(QStringLiteral("Text1"), this)),
+      Check1(new WholeCheckBox(QStringLiteral("Write new file?"), this)),
+      dialogs_(dialogs),
+      loop_(loop),
+      report_(Text1) {
+  setObjectName(QStringLiteral("MainForm"));
+  Command1->setObjectName(QStringLiteral("Command1"));
+  Command2->setObjectName(QStringLiteral("Command2"));
+  Text1->setObjectName(QStringLiteral("Text1"));
+  Check1->setObjectName(QStringLiteral("Check1"));
+
+  setWindowTitle(QStringLiteral("Kelvaro"));
+  setFont(FormFont());
+  useWindowColours(this);
+  useWindowColours(Check1);
+
+  // Designed in twips; controls keep their places when the window is resized.
+  const double dpiX = logicalDpiX();
+  const double dpiY = logicalDpiY();
+  auto place = [&](QWidget* widget, int left, int top, int width, int height) {
+    widget->setGeometry(TwipsToPixels(left, dpiX), TwipsToPixels(top, dpiY),
+                        TwipsToPixels(width, dpiX), TwipsToPixels(height, dpiY));
+  };
+  place(Command1, 7680, 120, 1215, 495);
+  place(Command2, 7680, 720, 1215, 495);
+  place(Text1, 0, 1680, 9855, 6015);
+  place(Check1, 120, 960, 7095, 255);
+  move(TwipsToPixels(1470, dpiX), TwipsToPixels(495, dpiY));
+  resize(TwipsToPixels(9840, dpiX), TwipsToPixels(7695, dpiY));
+
+  Text1->setFont(ReportFont());
+  Text1->setLineWrapMode(QPlainTextEdit::NoWrap);
+  Text1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  Text1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  Text1->setTabChangesFocus(true);
+
+  setTabOrder(Command1, Command2);
+  setTabOrder(Command2, Text1);
+  setTabOrder(Text1, Check1);
+  Command1->setFocus();
+
+  connect(Command1, &QPushButton::clicked, this, &MainForm::Command1_Click);
+  connect(Command2, &QPushButton::clicked, this, &MainForm::Command2_Click);
+  mf1.onError([this](ErrorCode code, const std::string& message) { mf1_Error(code, message); });
+
+  Form_Load();
+}
+
+MainForm::~MainForm() = default;
+
+void MainForm::Form_Load() { CurrentFileName.clear(); }
+
+bool MainForm::Accepting() const { return !busy_ && !loop_.ending(); }
+
+void MainForm::Command2_Click() {
+  if (!Accepting()) return;
+  std::optional<std::filesystem::path> chosen;
+  {
+    BusyScope busy(busy_);
+    chosen = dialogs_.chooseMidiFile(this, lastFolder_);
+  }
+  // Cancel ends the command with nothing changed: no rescan, no rewrite.
+  if (!chosen || chosen->empty() || loop_.ending()) return;
+  ScanChosenFile(*chosen);
+}
+
+void MainForm::OpenFile(const std::filesystem::path& file) {
+  if (!Accepting()) return;
+  std::error_code ignored;
+  const std::filesystem::path absolute = std::filesystem::absolute(file, ignored);
+  ScanChosenFile(absolute.empty() ? file : absolute);
+}
+
+void MainForm::ScanChosenFile(const std::filesystem::path& file) {
+  BusyScope busy(busy_);
+  CurrentFileName = file;
+  lastFolder_ = file.parent_path();
+  try {
+    ScanFile(CurrentFileName, mf1, *this);
+  } catch (const ProgramEnding&) {
+    return;  // the windows are gone already
+  } catch (const MidiFileError&) {
+    // mf1_Error has shown the message.
+  } catch (const std::exception& e) {
+    report_.flush();
+    dialogs_.showMessage(this, QString::fromStdString(DisplayText(e.what())));
+  }
+  report_.flush();
+}
+
+void MainForm::Command1_Click() {
+  if (!Accepting()) return;
+  BusyScope busy(busy_);
+  if (!lyricsForm_) lyricsForm_ = std::make_unique<LyricsForm>(dialogs_, loop_);
+  try {
+    lyricsForm_->LyricsCommand(CurrentFileName);
+  } catch (const ProgramEnding&) {
+    // The windows are gone already.
+  }
+}
+
+void MainForm::mf1_Error(ErrorCode, const std::string& message) {
+  report_.flush();
+  dialogs_.showMessage(this, QString::fromStdString(DisplayText(message)));
+}
+
+void MainForm::Form_Click() { EndProgram(); }
+
+// Ends at once: both windows go, and a running scan or extraction stops at
+// its next yield, before writing anything more.
+void MainForm::EndProgram() {
+  if (lyricsForm_) lyricsForm_->hide();
+  hide();
+  loop_.endProgram();
+}
+
+void MainForm::mousePressEvent(QMouseEvent* event) {
+  pressedOnSurface_ =
+      event->button() == Qt::LeftButton && childAt(event->position().toPoint()) == nullptr;
+  QWidget::mousePressEvent(event);
+}
+
+void MainForm::mouseReleaseEvent(QMouseEvent* event) {
+  const QPoint at = event->position().toPoint();
+  const bool click = pressedOnSurface_ && event->button() == Qt::LeftButton &&
+                     rect().contains(at) && childAt(at) == nullptr;
+  pressedOnSurface_ = false;
+  QWidget::mouseReleaseEvent(event);
+  if (click && !loop_.ending()) Form_Click();
+}
+
+// Closing by the frame ends the program as a click does, rather than leaving
+// a hidden lyrics window running.
+void MainForm::closeEvent(QCloseEvent* event) {
+  event->accept();
+  EndProgram();
+}
+
+void MainForm::clearReport() { report_.clear(); }
+
+void MainForm::appendReport(std::string_view bytes) { report_.append(bytes); }
+
+bool MainForm::writeNewFileChecked() { return Check1->isChecked(); }
+
+void MainForm::yield() {
+  report_.flushForYield();
+  loop_.yield();
+}
+
+}  // namespace kelvaro

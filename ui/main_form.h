@@ -1,0 +1,81 @@
+// MainForm: the program's first window. Open chooses a MIDI file and writes
+// its SysEx report into the report box; Lyrics shows the file's lyrics in
+// LyricsForm; a click on the window's own surface ends the program.
+#pragma once
+
+#include <QString>
+#include <QWidget>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "midifile/midi_file_component.h"
+#include "report/report_window.h"
+#include "ui/text_box_feed.h"
+
+class QCheckBox;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace kelvaro {
+
+class Dialogs;
+class LyricsForm;
+class UiLoop;
+
+class MainForm : public QWidget, private ReportWindow {
+  Q_OBJECT
+
+ public:
+  MainForm(Dialogs& dialogs, UiLoop& loop);
+  ~MainForm() override;
+
+  // The file chosen last with Open; empty until then.
+  const std::filesystem::path& currentFileName() const { return CurrentFileName; }
+  // Absent until the first Lyrics command.
+  LyricsForm* lyricsForm() const { return lyricsForm_.get(); }
+
+  // Opens a file as if it had been chosen with Open (a file given on the
+  // command line).
+  void OpenFile(const std::filesystem::path& file);
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void Form_Load();
+  void Form_Click();
+  void Command1_Click();
+  void Command2_Click();
+  void mf1_Error(ErrorCode code, const std::string& message);
+
+  void ScanChosenFile(const std::filesystem::path& file);
+  void EndProgram();
+  bool Accepting() const;
+
+  // ReportWindow
+  void clearReport() override;
+  void appendReport(std::string_view bytes) override;
+  bool writeNewFileChecked() override;
+  void yield() override;
+
+  QPushButton* Command1;
+  QPushButton* Command2;
+  QPlainTextEdit* Text1;
+  QCheckBox* Check1;
+  MidiFileComponent mf1;
+  std::filesystem::path CurrentFileName;
+
+  Dialogs& dialogs_;
+  UiLoop& loop_;
+  TextBoxFeed report_;
+  std::filesystem::path lastFolder_;  // where the Open dialog starts
+  std::unique_ptr<LyricsForm> lyricsForm_;
+  bool busy_ = false;  // a scan or an extraction is running
+  bool pressedOnSurface_ = false;
+};
+
+}  // namespace kelvaro

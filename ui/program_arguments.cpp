@@ -1,0 +1,26 @@
+#include "ui/program_arguments.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#include <shellapi.h>
+#endif
+
+namespace kelvaro {
+
+std::vector<std::filesystem::path> ProgramArguments(int argc, char** argv) {
+  std::vector<std::filesystem::path> arguments;
+#ifdef _WIN32
+  (void)argc;
+  (void)argv;
+  int count = 0;
+  if (LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count)) {
+    for (int i = 1; i < count; ++i) arguments.emplace_back(wide[i]);
+    LocalFree(wide);
+  }
+#else
+  for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
+#endif
+  return arguments;
+}
+
+}  // namespace kelvaro

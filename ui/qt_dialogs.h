@@ -1,0 +1,28 @@
+// The real dialogs, and the setup of each, kept apart so that tests can look
+// at a configured dialog without running it.
+#pragma once
+
+#include <memory>
+
+#include "ui/dialogs.h"
+
+class QFileDialog;
+class QMessageBox;
+
+namespace kelvaro {
+
+class QtDialogs : public Dialogs {
+ public:
+  std::optional<std::filesystem::path> chooseMidiFile(QWidget* parent,
+                                                      const std::filesystem::path& folder) override;
+  void showMessage(QWidget* parent, const QString& text) override;
+};
+
+// "Open MIDI File", one filter shown as "MIDI Files (*.mid;*.kar)" that takes
+// .mid and .kar in any letter case, existing files only.
+void ConfigureOpenMidiDialog(QFileDialog& dialog, const std::filesystem::path& folder);
+
+// A box titled "Kelvaro" with the plain text and only an OK button.
+std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* parent, const QString& text);
+
+}  // namespace kelvaro

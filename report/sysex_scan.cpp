@@ -39,18 +39,19 @@ std::string trackHeader(int track, std::int32_t messageCount) {
   return line;
 }
 
-std::string sysExLine(std::int32_t message, std::string_view data) {
-  std::string line = "     No ";
-  line += strForm(message);
+// Built into a buffer kept for the whole scan: files with hundreds of
+// thousands of SysEx messages then build their lines without allocating.
+void buildSysExLine(std::string& line, std::int32_t message, std::string_view data) {
+  line.assign("     No ");
+  appendStrForm(line, message);
   line += " - Length: ";
-  line += strForm(static_cast<std::int64_t>(data.size()) + 1);
+  appendStrForm(line, static_cast<std::int64_t>(data.size()) + 1);
   line += " - F0";
   const std::size_t shown = std::min(data.size(), kSysExBytesShown);
   for (std::size_t i = 0; i < shown; ++i) {
     line.push_back(' ');
     appendHexForm(line, static_cast<unsigned char>(data[i]));
   }
-  return line;
 }
 
 }  // namespace
@@ -75,6 +76,7 @@ void ScanFile(const std::filesystem::path& currentFileName, MidiFileComponent& m
                             " Time Format: " + strForm(mf1.TimeDivision()));
 
   std::string headerPending;
+  std::string sysExLine;
   bool headerShown = false;
   bool portHandled = false;
   int sysExCount = 0;
@@ -121,7 +123,8 @@ void ScanFile(const std::filesystem::path& currentFileName, MidiFileComponent& m
         } else if (status == kStatusSysEx) {
           ++sysExCount;
           showHeader();
-          AddReportLine(window, sysExLine(message, mf1.SysExData()));
+          buildSysExLine(sysExLine, message, mf1.SysExData());
+          AddReportLine(window, sysExLine);
           if (sysExCount == 1 && window.writeNewFileChecked()) {
             mf1.SysExData(systemOn);
             mf1.Operation(kOperationStoreSysEx);

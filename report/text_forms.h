@@ -6,6 +6,7 @@
 // leading zeros (126 gives "7E", 9 gives "9").
 #pragma once
 
+#include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -14,8 +15,17 @@
 
 namespace kelvaro {
 
+inline void appendStrForm(std::string& out, std::int64_t n) {
+  char digits[24];
+  const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+  if (n >= 0) out.push_back(' ');
+  out.append(digits, end);
+}
+
 inline std::string strForm(std::int64_t n) {
-  return n < 0 ? std::to_string(n) : " " + std::to_string(n);
+  std::string out;
+  appendStrForm(out, n);
+  return out;
 }
 
 inline void appendHexForm(std::string& out, unsigned char byte) {

@@ -72,6 +72,11 @@ class ByteCursor {
   // last, at most 4 bytes (28 bits). Non-canonical forms (leading 0x80) are
   // accepted. On failure the position is unchanged.
   VarLen readVarLen(std::uint32_t& value) {
+    // Most numbers in a track (delta times, lengths) fit in one byte.
+    if (pos_ < end_ && !(data_[pos_] & 0x80)) {
+      value = data_[pos_++];
+      return VarLen::Ok;
+    }
     std::uint32_t v = 0;
     for (std::size_t i = 0; i < 4; ++i) {
       if (pos_ + i >= end_) return VarLen::Truncated;

@@ -169,11 +169,15 @@ void MidiFileComponent::syncCurrentTrack() {
     offsets_ = state_->index.eventOffsets.get();
     statuses_ = state_->index.statuses.get();
     messageCount_ = state_->index.size();
+    byteCount_ = state_->size;
+    hasEdits_ = !state_->edits.empty();
   } else {
     bytes_ = nullptr;
     offsets_ = nullptr;
     statuses_ = nullptr;
     messageCount_ = 0;
+    byteCount_ = 0;
+    hasEdits_ = false;
   }
 }
 
@@ -200,23 +204,10 @@ void MidiFileComponent::failNoMessage() const {
   fail(ErrorCode::OutOfRange, s.trackWhere() + ": no message is selected");
 }
 
-std::string_view MidiFileComponent::MetaText() const {
-  const std::size_t slot = currentSlot();
-  const std::uint8_t status = statuses_[slot];
-  if (status != kStatusMeta) return {};
-  const EventPayload p = DecodePayload(bytes_, state_->size, offsets_[slot], status);
-  return {reinterpret_cast<const char*>(bytes_ + p.dataOffset), p.dataLength};
-}
-
-std::string_view MidiFileComponent::SysExData() const {
-  const std::size_t slot = currentSlot();
-  const std::uint8_t status = statuses_[slot];
-  if (status != kStatusSysEx) return {};
-  const std::size_t at = offsets_[slot];
+std::string_view MidiFileComponent::editedSysEx(std::size_t statusOffset) const {
   const SysExEdits& edits = state_->edits;
-  if (!edits.empty())
-    if (auto edited = edits.find(at); edited != edits.end()) return edited->second.data;
-  const EventPayload p = DecodePayload(bytes_, state_->size, at, status);
+  if (auto edited = edits.find(statusOffset); edited != edits.end()) return edited->second.data;
+  const EventPayload p = DecodePayload(bytes_, byteCount_, statusOffset, kStatusSysEx);
   return {reinterpret_cast<const char*>(bytes_ + p.dataOffset), p.dataLength};
 }
 
@@ -241,6 +232,7 @@ void MidiFileComponent::storeSysEx() {
   const std::size_t at = offsets_[slot];
   const EventPayload p = DecodePayload(s.bytes.get(), s.size, at, status);
   state_->edits[at] = SysExEdit{p.lengthOffset, p.dataOffset + p.dataLength, stagedSysEx_};
+  hasEdits_ = true;
   sysExStaged_ = false;
 }
 

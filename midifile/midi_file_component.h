@@ -30,6 +30,7 @@
 #include <string_view>
 
 #include "midifile/error_code.h"
+#include "midifile/track_index.h"
 
 namespace kelvaro {
 
@@ -122,6 +123,9 @@ class MidiFileComponent {
   const std::uint8_t* statuses_ = nullptr;
   std::size_t messageCount_ = 0;
   std::size_t slot_ = kNoMessage;
+  std::size_t byteCount_ = 0;
+  bool hasEdits_ = false;  // some SysEx data was replaced by operation 7
+  std::string_view editedSysEx(std::size_t statusOffset) const;
 };
 
 inline void MidiFileComponent::CurrentMessage(std::int32_t message) {
@@ -130,6 +134,21 @@ inline void MidiFileComponent::CurrentMessage(std::int32_t message) {
 }
 
 inline int MidiFileComponent::StatusByte() const { return statuses_[currentSlot()]; }
+
+inline std::string_view MidiFileComponent::MetaText() const {
+  const std::size_t slot = currentSlot();
+  if (statuses_[slot] != kStatusMeta) return {};
+  const EventPayload p = DecodePayload(bytes_, byteCount_, offsets_[slot], kStatusMeta);
+  return {reinterpret_cast<const char*>(bytes_ + p.dataOffset), p.dataLength};
+}
+
+inline std::string_view MidiFileComponent::SysExData() const {
+  const std::size_t slot = currentSlot();
+  if (statuses_[slot] != kStatusSysEx) return {};
+  if (hasEdits_) return editedSysEx(offsets_[slot]);
+  const EventPayload p = DecodePayload(bytes_, byteCount_, offsets_[slot], kStatusSysEx);
+  return {reinterpret_cast<const char*>(bytes_ + p.dataOffset), p.dataLength};
+}
 
 inline int MidiFileComponent::MetaKind() const {
   const std::size_t slot = currentSlot();

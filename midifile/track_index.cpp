@@ -29,20 +29,26 @@ const char* varLenProblem(ByteCursor::VarLen r) {
   return r == ByteCursor::VarLen::TooLong ? "is longer than 4 bytes" : "runs past the end of the track";
 }
 
+// Kept out of line so that the decode loop stays small.
+[[gnu::noinline, gnu::cold]] void describeBadLength(TrackDecodeError& error, std::size_t lengthAt,
+                                                    const char* what, ByteCursor::VarLen r,
+                                                    std::uint32_t length, std::size_t remaining) {
+  if (r != ByteCursor::VarLen::Ok) {
+    error = {lengthAt, std::string("the length of a ") + what + " " + varLenProblem(r)};
+  } else {
+    error = {lengthAt, std::string("a ") + what + " declares " + std::to_string(length) +
+                           " bytes but only " + std::to_string(remaining) + " remain in the track"};
+  }
+}
+
 // Reads a length and skips that many bytes; false with a cause when either
 // does not fit in the track.
-bool skipSizedData(ByteCursor& c, const char* what, TrackDecodeError& error) {
+inline bool skipSizedData(ByteCursor& c, const char* what, TrackDecodeError& error) {
   const std::size_t lengthAt = c.position();
   std::uint32_t length = 0;
   const auto r = c.readVarLen(length);
-  if (r != ByteCursor::VarLen::Ok) {
-    error = {lengthAt, std::string("the length of a ") + what + " " + varLenProblem(r)};
-    return false;
-  }
-  if (length > c.remaining()) {
-    error = {lengthAt, std::string("a ") + what + " declares " + std::to_string(length) +
-                           " bytes but only " + std::to_string(c.remaining()) +
-                           " remain in the track"};
+  if (r != ByteCursor::VarLen::Ok || length > c.remaining()) [[unlikely]] {
+    describeBadLength(error, lengthAt, what, r, length, c.remaining());
     return false;
   }
   c.skip(length);
@@ -121,19 +127,6 @@ bool IndexTrack(const std::uint8_t* data, std::size_t begin, std::size_t end, Tr
   }
   index.count = count;
   return true;
-}
-
-EventPayload DecodePayload(const std::uint8_t* data, std::size_t end, std::size_t statusOffset,
-                           std::uint8_t status) {
-  EventPayload p;
-  ByteCursor c(data, statusOffset + 1, end);
-  if (status == kMeta) p.metaType = c.readU8();
-  p.lengthOffset = c.position();
-  std::uint32_t length = 0;
-  c.readVarLen(length);  // validated by IndexTrack
-  p.dataOffset = c.position();
-  p.dataLength = length;
-  return p;
 }
 
 }  // namespace kelvaro

@@ -10,6 +10,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+
+#include "midifile/byte_cursor.h"
 #include <string>
 
 namespace kelvaro {
@@ -46,7 +48,17 @@ struct EventPayload {
   int metaType = 0;
 };
 
-EventPayload DecodePayload(const std::uint8_t* data, std::size_t end, std::size_t statusOffset,
-                           std::uint8_t status);
+inline EventPayload DecodePayload(const std::uint8_t* data, std::size_t end,
+                                  std::size_t statusOffset, std::uint8_t status) {
+  EventPayload p;
+  ByteCursor c(data, statusOffset + 1, end);
+  if (status == 0xFF) p.metaType = c.readU8();
+  p.lengthOffset = c.position();
+  std::uint32_t length = 0;
+  c.readVarLen(length);  // validated by IndexTrack
+  p.dataOffset = c.position();
+  p.dataLength = length;
+  return p;
+}
 
 }  // namespace kelvaro

@@ -9,58 +9,22 @@
 #include <string_view>
 
 #include "report/sysex_scan.h"
+#include "report/utf8.h"
 
 namespace kelvaro {
 namespace {
 
 constexpr std::size_t kCharactersCut = 4;
 
-bool isContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
-
-// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
-bool isValidUtf8(std::string_view s) {
-  std::size_t i = 0;
-  while (i < s.size()) {
-    const auto lead = static_cast<unsigned char>(s[i]);
-    std::size_t length = 0;
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    if (lead < 0x80) {
-      ++i;
-      continue;
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
-      length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      length = 3;
-      if (lead == 0xE0) low = 0xA0;   // overlong
-      if (lead == 0xED) high = 0x9F;  // surrogates
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      length = 4;
-      if (lead == 0xF0) low = 0x90;   // overlong
-      if (lead == 0xF4) high = 0x8F;  // above U+10FFFF
-    } else {
-      return false;
-    }
-    if (s.size() - i < length) return false;
-    const auto second = static_cast<unsigned char>(s[i + 1]);
-    if (second < low || second > high) return false;
-    for (std::size_t j = 2; j < length; ++j) {
-      if (!isContinuation(static_cast<unsigned char>(s[i + j]))) return false;
-    }
-    i += length;
-  }
-  return true;
-}
-
 // Where the last `count` characters of the name begin; one form per native
 // path string type.
 [[maybe_unused]] std::size_t startOfLast(std::string_view name, std::size_t count) {
-  if (!isValidUtf8(name)) return name.size() > count ? name.size() - count : 0;
+  if (!IsValidUtf8(name)) return name.size() > count ? name.size() - count : 0;
   std::size_t pos = name.size();
   for (std::size_t n = 0; n < count && pos > 0; ++n) {
     do {
       --pos;
-    } while (pos > 0 && isContinuation(static_cast<unsigned char>(name[pos])));
+    } while (pos > 0 && IsUtf8Continuation(static_cast<unsigned char>(name[pos])));
   }
   return pos;
 }

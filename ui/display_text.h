@@ -7,11 +7,9 @@
 #include <string>
 #include <string_view>
 
-namespace kelvaro {
+#include "report/utf8.h"
 
-// Whether the bytes are well-formed UTF-8 (no overlong forms, no surrogates,
-// nothing above U+10FFFF).
-bool IsValidUtf8(std::string_view bytes);
+namespace kelvaro {
 
 // Appends the characters of one line (no CR LF inside) to out as UTF-8.
 void AppendDisplayLine(std::string& out, std::string_view line);

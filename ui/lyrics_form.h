@@ -11,6 +11,7 @@
 
 #include "lyrics/lyrics_window.h"
 #include "midifile/midi_file_component.h"
+#include "ui/surface_click.h"
 #include "ui/text_box_feed.h"
 
 class QPlainTextEdit;
@@ -63,7 +64,7 @@ class LyricsForm : public QWidget, private LyricsWindow {
   Dialogs& dialogs_;
   UiLoop& loop_;
   TextBoxFeed lyrics_;
-  bool pressedOnSurface_ = false;
+  SurfaceClick surfaceClick_;
 };
 
 }  // namespace kelvaro

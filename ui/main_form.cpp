@@ -159,16 +159,12 @@ void MainForm::EndProgram() {
 }
 
 void MainForm::mousePressEvent(QMouseEvent* event) {
-  pressedOnSurface_ =
-      event->button() == Qt::LeftButton && childAt(event->position().toPoint()) == nullptr;
+  surfaceClick_.press(*this, *event);
   QWidget::mousePressEvent(event);
 }
 
 void MainForm::mouseReleaseEvent(QMouseEvent* event) {
-  const QPoint at = event->position().toPoint();
-  const bool click = pressedOnSurface_ && event->button() == Qt::LeftButton &&
-                     rect().contains(at) && childAt(at) == nullptr;
-  pressedOnSurface_ = false;
+  const bool click = surfaceClick_.release(*this, *event);
   QWidget::mouseReleaseEvent(event);
   if (click && !loop_.ending()) Form_Click();
 }

@@ -12,6 +12,7 @@
 
 #include "midifile/midi_file_component.h"
 #include "report/report_window.h"
+#include "ui/surface_click.h"
 #include "ui/text_box_feed.h"
 
 class QCheckBox;
@@ -75,7 +76,7 @@ class MainForm : public QWidget, private ReportWindow {
   std::filesystem::path lastFolder_;  // where the Open dialog starts
   std::unique_ptr<LyricsForm> lyricsForm_;
   bool busy_ = false;  // a scan or an extraction is running
-  bool pressedOnSurface_ = false;
+  SurfaceClick surfaceClick_;
 };
 
 }  // namespace kelvaro

@@ -151,9 +151,9 @@ void MidiFileComponent::CurrentTrack(int track) {
   State& st = *state_;
   st.currentTrack = 0;
   syncCurrentTrack();
-  const ChunkSpan& chunk = st.layout.chunks[st.layout.tracks[static_cast<std::size_t>(track - 1)]];
+  const ChunkSpan& chunk = st.layout.tracks[static_cast<std::size_t>(track - 1)];
   TrackDecodeError error;
-  if (!IndexTrack(st.bytes.get(), chunk.dataBegin, chunk.dataEnd, st.index, error)) {
+  if (!IndexTrack(st.bytes.get(), chunk.dataBegin(), chunk.dataEnd, st.index, error)) {
     st.index = TrackIndex{};
     fail(ErrorCode::BadEvent, st.where() + ": track " + std::to_string(track) + ", " +
                                   offsetText(error.offset) + ": " + error.cause);

@@ -88,17 +88,17 @@ LayoutResult ReadSmfLayout(const std::uint8_t* data, std::size_t size) {
   c.skip(headerEnd - c.position());  // a longer header's extra bytes are kept, not read
 
   while (c.remaining() >= kChunkHeaderSize) {
-    ChunkSpan chunk;
-    chunk.headerOffset = c.position();
-    if (!looksLikeChunkType(data + chunk.headerOffset)) break;
-    chunk.isTrack = c.startsWith("MTrk");
+    const std::size_t headerOffset = c.position();
+    if (!looksLikeChunkType(data + headerOffset)) break;
+    const bool isTrack = c.startsWith("MTrk");
     c.skip(4);
-    c.readBE32(chunk.declaredLength);
-    chunk.dataBegin = c.position();
-    chunk.dataEnd = chunk.dataBegin + std::min<std::size_t>(chunk.declaredLength, c.remaining());
-    c.skip(chunk.dataEnd - chunk.dataBegin);
-    if (chunk.isTrack) layout.tracks.push_back(layout.chunks.size());
-    layout.chunks.push_back(chunk);
+    std::uint32_t declaredLength = 0;
+    c.readBE32(declaredLength);
+    const std::size_t present = std::min<std::size_t>(declaredLength, c.remaining());
+    c.skip(present);
+    if (isTrack)
+      layout.tracks.push_back({static_cast<std::uint32_t>(headerOffset),
+                               static_cast<std::uint32_t>(c.position()), declaredLength});
   }
   return {std::move(layout), std::nullopt};
 }

@@ -13,12 +13,14 @@
 
 namespace kelvaro {
 
+// An MTrk chunk. Offsets fit in 32 bits: files of 4 GiB or more are refused.
+// Kept small, as files of thousands of tracks hold one per track; other
+// chunks are not recorded, as they are written back as they were read.
 struct ChunkSpan {
-  std::size_t headerOffset = 0;    // the 4-byte type
-  std::size_t dataBegin = 0;       // after the 4-byte length
-  std::size_t dataEnd = 0;         // dataBegin + declared, clipped to the data present
+  std::uint32_t headerOffset = 0;    // the 4-byte type
+  std::uint32_t dataEnd = 0;         // dataBegin() + declared, clipped to the data present
   std::uint32_t declaredLength = 0;
-  bool isTrack = false;            // an MTrk chunk
+  std::size_t dataBegin() const { return std::size_t{headerOffset} + 8; }
 };
 
 struct RiffWrapper {
@@ -32,8 +34,7 @@ struct SmfLayout {
   std::uint16_t division = 0;
   std::size_t smfBegin = 0;  // "MThd"
   std::size_t smfEnd = 0;    // end of the SMF bytes (the RIFF data chunk's end, or the file's)
-  std::vector<ChunkSpan> chunks;  // every chunk after the header, in file order
-  std::vector<std::size_t> tracks;  // indices into chunks of the MTrk chunks
+  std::vector<ChunkSpan> tracks;  // the MTrk chunks, in file order
   std::optional<RiffWrapper> riff;
 };
 

@@ -75,7 +75,7 @@ void WriteSmf(const std::uint8_t* data, std::size_t size, const SmfLayout& layou
   }
 
   auto edit = edits.begin();
-  for (const ChunkSpan& chunk : layout.chunks) {
+  for (const ChunkSpan& chunk : layout.tracks) {  // only SysEx in tracks can change
     if (edit == edits.end()) break;
     if (edit->first >= chunk.dataEnd) continue;
     std::int64_t chunkGrowth = 0;

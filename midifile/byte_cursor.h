@@ -3,9 +3,11 @@
 // read ever leaves [begin, end).
 #pragma once
 
+#include <bit>
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace kelvaro {
 
@@ -68,6 +70,22 @@ class ByteCursor {
   }
 
   enum class VarLen { Ok, Truncated, TooLong };
+
+  // Skips a variable-length number whose value is not needed (a delta time).
+  // Where four bytes remain, the number's end is found without branching on
+  // each byte: delta times of one and two bytes mix unpredictably.
+  VarLen skipVarLen() {
+    if (remaining() >= 4) {
+      std::uint32_t word;
+      std::memcpy(&word, data_ + pos_, 4);
+      const std::uint32_t lastBytes = (le32(word) & 0x80808080u) ^ 0x80808080u;
+      if (lastBytes == 0) return VarLen::TooLong;
+      pos_ += static_cast<std::size_t>(std::countr_zero(lastBytes) / 8 + 1);
+      return VarLen::Ok;
+    }
+    std::uint32_t ignored = 0;
+    return readVarLen(ignored);
+  }
   // A MIDI variable-length number: 7 bits a byte, high bit set on all but the
   // last, at most 4 bytes (28 bits). Non-canonical forms (leading 0x80) are
   // accepted. On failure the position is unchanged.
@@ -92,6 +110,12 @@ class ByteCursor {
   }
 
  private:
+  // The word as read from little-endian memory.
+  static std::uint32_t le32(std::uint32_t word) {
+    if constexpr (std::endian::native == std::endian::little) return word;
+    return (word & 0xFF) << 24 | (word & 0xFF00) << 8 | (word >> 8 & 0xFF00) | word >> 24;
+  }
+
   const std::uint8_t* data_;
   std::size_t pos_;
   std::size_t end_;

@@ -76,9 +76,8 @@ bool IndexTrack(const std::uint8_t* data, std::size_t begin, std::size_t end, Tr
   std::uint8_t running = 0;
   while (!c.atEnd()) {
     const std::size_t eventAt = c.position();
-    std::uint32_t delta = 0;
-    const auto r = c.readVarLen(delta);
-    if (r != ByteCursor::VarLen::Ok) {
+    const auto r = c.skipVarLen();
+    if (r != ByteCursor::VarLen::Ok) [[unlikely]] {
       error = {eventAt, std::string("a delta time ") + varLenProblem(r)};
       return false;
     }
@@ -87,15 +86,16 @@ bool IndexTrack(const std::uint8_t* data, std::size_t begin, std::size_t end, Tr
       return false;
     }
     const std::size_t statusAt = c.position();
-    std::uint8_t status = c.peek();
-    if (status & 0x80) {
-      c.skip(1);
-    } else if (running) {
-      status = running;
-    } else {
-      error = {statusAt, "data byte " + hexByte(status) + " without a running status"};
+    // Explicit and running status alternate unpredictably in real files, so
+    // the choice is made without a branch.
+    const std::uint8_t first = c.peek();
+    const bool explicitStatus = first & 0x80;
+    const std::uint8_t status = explicitStatus ? first : running;
+    if (status == 0) [[unlikely]] {
+      error = {statusAt, "data byte " + hexByte(first) + " without a running status"};
       return false;
     }
+    c.skip(explicitStatus);
 
     if (status < 0xF0) {
       running = status;

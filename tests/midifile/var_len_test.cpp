@@ -30,6 +30,21 @@ TEST_P(VarLenTest, DecodesOrRefuses) {
   }
 }
 
+// Skipping finds the same end, on the short path (fewer than four bytes left)
+// and on the word-at-a-time path (more bytes follow the number).
+TEST_P(VarLenTest, SkipAgreesWithRead) {
+  const VarLenCase& c = GetParam();
+  ByteCursor exact(c.bytes.data(), 0, c.bytes.size());
+  EXPECT_EQ(exact.skipVarLen(), c.result);
+  EXPECT_EQ(exact.position(), c.consumed);
+  if (c.result == ByteCursor::VarLen::Truncated) return;  // more bytes would complete it
+  std::vector<std::uint8_t> followed = c.bytes;
+  followed.insert(followed.end(), {0x90, 0x81, 0x82, 0x83});
+  ByteCursor longer(followed.data(), 0, followed.size());
+  EXPECT_EQ(longer.skipVarLen(), c.result);
+  EXPECT_EQ(longer.position(), c.consumed);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Table, VarLenTest,
     ::testing::Values(

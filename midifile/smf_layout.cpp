@@ -83,7 +83,7 @@ LayoutResult ReadSmfLayout(const std::uint8_t* data, std::size_t size) {
                            " bytes but only " + std::to_string(c.remaining()) + " follow");
   const std::size_t headerEnd = c.position() + headerLength;
   c.readBE16(layout.format);
-  c.readBE16(layout.declaredTrackCount);
+  c.skip(2);  // the header's track count: the tracks are the MTrk chunks present
   c.readBE16(layout.division);
   c.skip(headerEnd - c.position());  // a longer header's extra bytes are kept, not read
 

@@ -30,7 +30,6 @@ struct RiffWrapper {
 
 struct SmfLayout {
   std::uint16_t format = 0;
-  std::uint16_t declaredTrackCount = 0;
   std::uint16_t division = 0;
   std::size_t smfBegin = 0;  // "MThd"
   std::size_t smfEnd = 0;    // end of the SMF bytes (the RIFF data chunk's end, or the file's)

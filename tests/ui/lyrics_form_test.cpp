@@ -46,27 +46,19 @@ class LyricsFormTest : public QObject {
 
  private:
   std::unique_ptr<WindowSession> s;
-  std::unique_ptr<smf::TempDir> dir;
-
-  std::filesystem::path write(const std::string& name, const smf::Bytes& bytes) {
-    smf::writeFile(*dir / name, bytes);
-    return *dir / name;
-  }
   // The lyrics window of the opened song, shown.
   void showSong() {
-    s->open(write("song.kar", song()));
+    s->open(s->write("song.kar", song()));
     s->clickLyrics();
   }
 
  private slots:
   void init() {
-    dir = std::make_unique<smf::TempDir>();
     s = std::make_unique<WindowSession>();
     s->form.show();
   }
   void cleanup() {
     s.reset();
-    dir.reset();
   }
 
   void lyricsBeforeAnyOpen() {
@@ -97,7 +89,7 @@ class LyricsFormTest : public QObject {
 
   void showsTheLyricsOfTheOpenedFile() {
     showSong();
-    const auto file = *dir / "song.kar";
+    const auto file = s->dir / "song.kar";
     QCOMPARE(s->lyrics()->windowTitle(),
              QStringLiteral("Quavertide Lyric Display - ") + shownPath(file));
     QCOMPARE(s->lyricsText()->toPlainText(), songText(file));
@@ -111,7 +103,7 @@ class LyricsFormTest : public QObject {
     s->clickLyrics();
     QCOMPARE(s->lyrics(), first);
     QVERIFY(first->isVisible());
-    QCOMPARE(s->lyricsText()->toPlainText(), songText(*dir / "song.kar"));
+    QCOMPARE(s->lyricsText()->toPlainText(), songText(s->dir / "song.kar"));
   }
 
   void placedAtTheTopCentreThenLeftWhereMoved() {
@@ -255,7 +247,7 @@ class LyricsFormTest : public QObject {
   }
 
   void hiddenDuringTheExtractionStaysHiddenUntilTheEnd() {
-    s->open(write("song.kar", song()));
+    s->open(s->write("song.kar", song()));
     bool escapeSent = false;
     QList<bool> visibleAfterEscape;
     QTimer watcher;
@@ -277,7 +269,7 @@ class LyricsFormTest : public QObject {
     QVERIFY2(visibleAfterEscape.size() >= 2, "yields after the window was hidden");
     QVERIFY(!visibleAfterEscape.contains(true));
     QVERIFY2(s->lyrics()->isVisible(), "the command shows the window at its end");
-    QCOMPARE(s->lyricsText()->toPlainText(), songText(*dir / "song.kar"));
+    QCOMPARE(s->lyricsText()->toPlainText(), songText(s->dir / "song.kar"));
   }
 
   void failureIsTrappedAndTheProgramGoesOn() {
@@ -285,7 +277,7 @@ class LyricsFormTest : public QObject {
     words.lyric(0, "Hello\r").endOfTrack();
     Track broken;
     broken.raw(0, smf::bytes({0x40, 0x40}));
-    const auto file = write("broken.kar", smf::file(1, 96, {words, broken}));
+    const auto file = s->write("broken.kar", smf::file(1, 96, {words, broken}));
     s->open(file);
     QCOMPARE(s->dialogs.messages.size(), 1);  // the main window's scan
 
@@ -296,9 +288,9 @@ class LyricsFormTest : public QObject {
     QVERIFY(s->lyricsText()->toPlainText().endsWith(QStringLiteral("\n          Hello")));
     QCOMPARE(s->quits, 0);
 
-    s->open(write("song.kar", song()));
+    s->open(s->write("song.kar", song()));
     s->clickLyrics();
-    QCOMPARE(s->lyricsText()->toPlainText(), songText(*dir / "song.kar"));
+    QCOMPARE(s->lyricsText()->toPlainText(), songText(s->dir / "song.kar"));
   }
 };
 

@@ -56,22 +56,14 @@ class MainFormTest : public QObject {
 
  private:
   std::unique_ptr<WindowSession> s;
-  std::unique_ptr<smf::TempDir> dir;
-
-  std::filesystem::path write(const std::string& name, const smf::Bytes& bytes) {
-    smf::writeFile(*dir / name, bytes);
-    return *dir / name;
-  }
 
  private slots:
   void init() {
-    dir = std::make_unique<smf::TempDir>();
     s = std::make_unique<WindowSession>();
     s->form.show();
   }
   void cleanup() {
     s.reset();
-    dir.reset();
   }
 
   void startingState() {
@@ -143,33 +135,33 @@ class MainFormTest : public QObject {
   }
 
   void openShowsTheReport() {
-    const auto file = write("song.mid", twoTrackSong());
+    const auto file = s->write("song.mid", twoTrackSong());
     s->open(file);
     QCOMPARE(s->report()->toPlainText(), twoTrackReport(file));
     QCOMPARE(s->form.currentFileName(), file);
-    QVERIFY(!std::filesystem::exists(*dir / "song1.mid"));
+    QVERIFY(!std::filesystem::exists(s->dir / "song1.mid"));
     // The view stays at the top of the new report.
     QCOMPARE(s->report()->verticalScrollBar()->value(), 0);
     QCOMPARE(s->report()->textCursor().position(), 0);
   }
 
   void openStartsInTheFolderOfTheLastFile() {
-    std::filesystem::create_directory(*dir / "first");
-    std::filesystem::create_directory(*dir / "second");
-    const auto a = write("first/a.mid", twoTrackSong());
-    const auto b = write("second/b.mid", twoTrackSong());
+    std::filesystem::create_directory(s->dir / "first");
+    std::filesystem::create_directory(s->dir / "second");
+    const auto a = s->write("first/a.mid", twoTrackSong());
+    const auto b = s->write("second/b.mid", twoTrackSong());
     s->open(a);
     s->open(b);
     s->dialogs.answers.push_back(std::nullopt);
     QTest::mouseClick(s->control<QPushButton>("Command2"), Qt::LeftButton);
     QCOMPARE(s->dialogs.startFolders.size(), std::size_t(3));
     QVERIFY(s->dialogs.startFolders[0].empty());
-    QCOMPARE(s->dialogs.startFolders[1], *dir / "first");
-    QCOMPARE(s->dialogs.startFolders[2], *dir / "second");
+    QCOMPARE(s->dialogs.startFolders[1], s->dir / "first");
+    QCOMPARE(s->dialogs.startFolders[2], s->dir / "second");
   }
 
   void openingAgainReplacesTheReport() {
-    const auto file = write("song.mid", twoTrackSong());
+    const auto file = s->write("song.mid", twoTrackSong());
     s->open(file);
     s->report()->setPlainText(QStringLiteral("edited by hand"));
     s->open(file);
@@ -177,10 +169,10 @@ class MainFormTest : public QObject {
   }
 
   void cancelChangesNothing() {
-    const auto file = write("song.mid", twoTrackSong());
+    const auto file = s->write("song.mid", twoTrackSong());
     s->check1()->setChecked(true);
     s->open(file);
-    std::filesystem::remove(*dir / "song1.mid");
+    std::filesystem::remove(s->dir / "song1.mid");
     const QString report = s->report()->toPlainText();
 
     s->dialogs.answers.push_back(std::nullopt);
@@ -189,12 +181,12 @@ class MainFormTest : public QObject {
     QCOMPARE(s->dialogs.startFolders.size(), std::size_t(2));
     QCOMPARE(s->report()->toPlainText(), report);
     QCOMPARE(s->form.currentFileName(), file);
-    QVERIFY2(!std::filesystem::exists(*dir / "song1.mid"), "a cancel must not rewrite");
+    QVERIFY2(!std::filesystem::exists(s->dir / "song1.mid"), "a cancel must not rewrite");
     QVERIFY(s->dialogs.messages.isEmpty());
   }
 
   void fileThatIsNotMidiShowsTheMessage() {
-    const auto file = write("notes.mid", "plain text, not MIDI");
+    const auto file = s->write("notes.mid", "plain text, not MIDI");
     s->open(file);
     QCOMPARE(s->dialogs.messages.size(), 1);
     QVERIFY2(s->dialogs.messages[0].contains(QStringLiteral("notes.mid")),
@@ -210,7 +202,7 @@ class MainFormTest : public QObject {
     quiet.noteOn(0, 0, 60, 90).endOfTrack();
     Track broken;
     broken.raw(0, smf::bytes({0x40, 0x40}));
-    const auto file = write("broken.mid", smf::file(1, 96, {quiet, broken}));
+    const auto file = s->write("broken.mid", smf::file(1, 96, {quiet, broken}));
     const QString linesSoFar =
         QStringLiteral("\n File name: ") + shownPath(file) +
         QStringLiteral("\n No of tracks:  2\n Track Format:  1 Time Format:  96\n"
@@ -228,36 +220,36 @@ class MainFormTest : public QObject {
     QCOMPARE(shownWithMessage, linesSoFar);
     QCOMPARE(s->report()->toPlainText(), linesSoFar);
     // The program goes on: the next Open works.
-    s->open(write("song.mid", twoTrackSong()));
-    QCOMPARE(s->report()->toPlainText(), twoTrackReport(*dir / "song.mid"));
+    s->open(s->write("song.mid", twoTrackSong()));
+    QCOMPARE(s->report()->toPlainText(), twoTrackReport(s->dir / "song.mid"));
   }
 
   void writeNewFileWritesTheChangedCopy() {
     const smf::Bytes original = twoTrackSong();
-    const auto file = write("song.kar", original);
+    const auto file = s->write("song.kar", original);
     s->check1()->setChecked(true);
     s->open(file);
-    QCOMPARE(smf::readFile(*dir / "song1.mid"), twoTrackSong(kSystemOn));
+    QCOMPARE(smf::readFile(s->dir / "song1.mid"), twoTrackSong(kSystemOn));
     QCOMPARE(smf::readFile(file), original);
     QCOMPARE(s->form.currentFileName(), file);
     QCOMPARE(s->report()->toPlainText(), twoTrackReport(file));
   }
 
   void fileFromTheCommandLine() {
-    const auto file = write("song.mid", twoTrackSong());
+    const auto file = s->write("song.mid", twoTrackSong());
     const auto previous = std::filesystem::current_path();
-    std::filesystem::current_path(dir->path());
+    std::filesystem::current_path(s->dir.path());
     s->form.OpenFile("song.mid");
     std::filesystem::current_path(previous);
     QCOMPARE(s->form.currentFileName(), file);
     QCOMPARE(s->report()->toPlainText(), twoTrackReport(file));
     s->dialogs.answers.push_back(std::nullopt);
     QTest::mouseClick(s->control<QPushButton>("Command2"), Qt::LeftButton);
-    QCOMPARE(s->dialogs.startFolders.back(), dir->path());
+    QCOMPARE(s->dialogs.startFolders.back(), s->dir.path());
   }
 
   void eachYieldShowsTheLinesSoFar() {
-    const auto file = write("many.mid", manyTracks(3));
+    const auto file = s->write("many.mid", manyTracks(3));
     QStringList seen;
     QTimer watcher;
     connect(&watcher, &QTimer::timeout, [&] { seen.append(s->report()->toPlainText()); });
@@ -273,7 +265,7 @@ class MainFormTest : public QObject {
   }
 
   void commandsAreIgnoredWhileAScanRuns() {
-    const auto file = write("many.mid", manyTracks(3));
+    const auto file = s->write("many.mid", manyTracks(3));
     QTimer::singleShot(0, [&] {
       s->dialogs.answers.push_back(file);
       QTest::mouseClick(s->control<QPushButton>("Command2"), Qt::LeftButton);
@@ -310,7 +302,7 @@ class MainFormTest : public QObject {
   void surfaceClickEndsTheProgramMidScan() {
     s->clickLyrics();
     QVERIFY(s->lyrics()->isVisible());
-    const auto file = write("many.mid", manyTracks(5));
+    const auto file = s->write("many.mid", manyTracks(5));
     s->check1()->setChecked(true);
     QString shownAtEnd;
     QTimer::singleShot(0, [&] {
@@ -323,7 +315,7 @@ class MainFormTest : public QObject {
     QCOMPARE(s->quits, 1);
     QVERIFY(!s->form.isVisible());
     QVERIFY(!s->lyrics()->isVisible());
-    QVERIFY2(!std::filesystem::exists(*dir / "many1.mid"), "the scan went no further");
+    QVERIFY2(!std::filesystem::exists(s->dir / "many1.mid"), "the scan went no further");
     QCOMPARE(s->report()->toPlainText(), shownAtEnd);
     QVERIFY(!shownAtEnd.contains(QStringLiteral("End of MID File")));
     // No handler runs any more.

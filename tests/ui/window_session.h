@@ -16,6 +16,7 @@
 #include "ui/ui_loop.h"
 
 struct WindowSession {
+  smf::TempDir dir;  // first in, last out: removed after the windows are gone
   FakeDialogs dialogs;
   int quits = 0;
   kelvaro::UiLoop loop{[this] { ++quits; }};
@@ -32,6 +33,11 @@ struct WindowSession {
   void open(const std::filesystem::path& file) {
     dialogs.answers.push_back(file);
     QTest::mouseClick(control<QPushButton>("Command2"), Qt::LeftButton);
+  }
+  // A file of the test's folder.
+  std::filesystem::path write(const std::string& name, const smf::Bytes& bytes) const {
+    smf::writeFile(dir / name, bytes);
+    return dir / name;
   }
   kelvaro::LyricsForm* lyrics() const { return form.lyricsForm(); }
   QPlainTextEdit* lyricsText() const {

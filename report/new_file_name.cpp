@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "report/sysex_scan.h"
-#include "report/utf8.h"
+#include "text/utf8.h"
 
 namespace kelvaro {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "ui/main_form.h"
 #include "ui/qt_dialogs.h"
-#include "ui/start_windows.h"
+#include "cli/start_windows.h"
 #include "ui/ui_loop.h"
 
 namespace kelvaro {

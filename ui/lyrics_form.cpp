@@ -11,7 +11,7 @@
 
 #include "lyrics/lyrics_extraction.h"
 #include "ui/dialogs.h"
-#include "ui/display_text.h"
+#include "text/display_text.h"
 #include "ui/fonts.h"
 #include "ui/lyrics_icon.h"
 #include "ui/twips.h"

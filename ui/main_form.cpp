@@ -11,7 +11,7 @@
 
 #include "report/sysex_scan.h"
 #include "ui/dialogs.h"
-#include "ui/display_text.h"
+#include "text/display_text.h"
 #include "ui/fonts.h"
 #include "ui/lyrics_form.h"
 #include "ui/twips.h"

@@ -5,7 +5,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
-#include "ui/display_text.h"
+#include "text/display_text.h"
 
 namespace kelvaro {
 namespace {

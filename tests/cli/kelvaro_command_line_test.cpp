@@ -221,6 +221,7 @@ TEST_F(KelvaroCommandLine, HelpAndVersion) {
   EXPECT_EQ(version.out, "kelvaro " KELVARO_VERSION "\n");
 }
 
+#ifdef KELVARO_WITH_WINDOWS
 TEST_F(KelvaroCommandLine, WindowsStayUpUntilClosed) {
   write("song.mid", twoTrackSong());
   // Still running when timeout ends it: the windows program took over.
@@ -233,5 +234,14 @@ TEST_F(KelvaroCommandLine, WindowsWithoutADisplaySayWhatToDo) {
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("--report"), std::string::npos) << r.err;
 }
+#else
+TEST_F(KelvaroCommandLine, WithoutWindowsSaysHowToGetThem) {
+  write("song.mid", twoTrackSong());
+  const Outcome r = run({"song.mid"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("--report"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("KELVARO_WITH_UI"), std::string::npos) << r.err;
+}
+#endif
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include <string>
 #include <system_error>
 
-#include "ui/start_windows.h"
+#include "cli/start_windows.h"
 
 namespace kelvaro {
 

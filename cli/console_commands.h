@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "ui/command_line.h"
+#include "cli/command_line.h"
 
 namespace kelvaro {
 

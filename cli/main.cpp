@@ -3,13 +3,14 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "ui/command_line.h"
-#include "ui/console_commands.h"
-#include "ui/program_arguments.h"
-#include "ui/start_windows.h"
+#include "cli/command_line.h"
+#include "cli/console_commands.h"
+#include "cli/program_arguments.h"
+#include "cli/start_windows.h"
 
 namespace {
 
+#ifndef KELVARO_NO_WINDOWS
 // Without a display Qt stops the program with a core dump; say what to do
 // instead.
 bool displayAvailable() {
@@ -23,6 +24,7 @@ bool displayAvailable() {
   return true;
 #endif
 }
+#endif
 
 }  // namespace
 
@@ -32,6 +34,7 @@ int main(int argc, char** argv) {
   if (commandLine.mode != kelvaro::CommandLine::Mode::Windows) {
     return kelvaro::RunConsoleCommand(commandLine, stdout, stderr);
   }
+#ifndef KELVARO_NO_WINDOWS
   if (!displayAvailable()) {
     std::fputs(
         "kelvaro: no display to show the windows on; use --report or --lyrics, or set "
@@ -39,5 +42,6 @@ int main(int argc, char** argv) {
         stderr);
     return 1;
   }
+#endif
   return kelvaro::StartWindows(argc, argv, commandLine.file);
 }

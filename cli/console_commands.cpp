@@ -1,4 +1,4 @@
-#include "ui/console_commands.h"
+#include "cli/console_commands.h"
 
 #include <cerrno>
 #include <cstring>
@@ -9,7 +9,7 @@
 #include "lyrics/lyrics_extraction.h"
 #include "midifile/midi_file_component.h"
 #include "report/sysex_scan.h"
-#include "ui/display_text.h"
+#include "text/display_text.h"
 
 namespace kelvaro {
 namespace {

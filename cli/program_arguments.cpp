@@ -1,4 +1,4 @@
-#include "ui/program_arguments.h"
+#include "cli/program_arguments.h"
 
 #ifdef _WIN32
 #include <windows.h>

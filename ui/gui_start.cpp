@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QTimer>
 
+#include "ui/app_icon.h"
 #include "ui/main_form.h"
 #include "ui/qt_dialogs.h"
 #include "cli/start_windows.h"
@@ -17,6 +18,10 @@ int StartWindows(int, char** argv, const std::filesystem::path& file) {
   QApplication::setApplicationName(QStringLiteral("kelvaro"));
   QApplication::setApplicationVersion(QStringLiteral(KELVARO_VERSION));
   QApplication::setQuitOnLastWindowClosed(false);
+  // Dialogs and message boxes take this icon; the desktop file name ties the
+  // windows to the desktop entry (its icon, the taskbar's grouping).
+  QApplication::setWindowIcon(AppIcon());
+  QGuiApplication::setDesktopFileName(QStringLiteral("org.kelvaro.Kelvaro"));
 
   QtDialogs dialogs;
   UiLoop loop([] { QCoreApplication::exit(0); });

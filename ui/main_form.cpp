@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "report/sysex_scan.h"
+#include "ui/app_icon.h"
 #include "ui/dialogs.h"
 #include "text/display_text.h"
 #include "ui/fonts.h"
@@ -54,6 +55,7 @@ MainForm::MainForm(Dialogs& dialogs, UiLoop& loop)
   Check1->setObjectName(QStringLiteral("Check1"));
 
   setWindowTitle(QStringLiteral("Kelvaro"));
+  setWindowIcon(AppIcon());
   setFont(FormFont());
   useWindowColours(this);
   useWindowColours(Check1);

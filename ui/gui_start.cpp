@@ -1,6 +1,9 @@
 // StartWindows for the program that holds the windows.
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QTimer>
+#include <QTranslator>
 
 #include "ui/app_icon.h"
 #include "ui/main_form.h"
@@ -22,6 +25,14 @@ int StartWindows(int, char** argv, const std::filesystem::path& file) {
   // windows to the desktop entry (its icon, the taskbar's grouping).
   QApplication::setWindowIcon(AppIcon());
   QGuiApplication::setDesktopFileName(QStringLiteral("org.kelvaro.Kelvaro"));
+
+  // Qt's own parts (the Open dialog, the OK button) in the user's language,
+  // where the system has Qt's translations.
+  QTranslator qtTranslations;
+  if (qtTranslations.load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    QApplication::installTranslator(&qtTranslations);
+  }
 
   QtDialogs dialogs;
   UiLoop loop([] { QCoreApplication::exit(0); });

@@ -30,8 +30,9 @@ constexpr double kLargestShareOfTheScreen = 0.9;
 
 void makeRoomForTheColumns(QFileDialog& dialog) {
   const QFontMetrics metrics = dialog.fontMetrics();
-  QSize size = dialog.sizeHint().expandedTo(QSize(metrics.averageCharWidth() * kDialogWidthInCharacters,
-                                                  metrics.lineSpacing() * kDialogHeightInLines));
+  QSize size =
+      dialog.sizeHint().expandedTo(QSize(metrics.averageCharWidth() * kDialogWidthInCharacters,
+                                         metrics.lineSpacing() * kDialogHeightInLines));
   if (const QScreen* screen = dialog.screen()) {
     size = size.boundedTo(screen->availableGeometry().size() * kLargestShareOfTheScreen);
   }
@@ -51,8 +52,8 @@ void makeRoomForTheColumns(QFileDialog& dialog) {
     header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
   }
   if (places != nullptr && splitter != nullptr && splitter->count() == 2) {
-    const int placesWidth = places->sizeHintForColumn(0) + 2 * places->frameWidth() +
-                            metrics.averageCharWidth() * 2;
+    const int placesWidth =
+        places->sizeHintForColumn(0) + 2 * places->frameWidth() + metrics.averageCharWidth() * 2;
     const int total = splitter->width() > 0 ? splitter->width() : dialog.width();
     splitter->setSizes({placesWidth, std::max(total - placesWidth, placesWidth)});
   }

@@ -14,8 +14,7 @@ double linear(double channel) {
 
 double luminance(const QColor& colour) {
   const QColor rgb = colour.toRgb();
-  return 0.2126 * linear(rgb.redF()) + 0.7152 * linear(rgb.greenF()) +
-         0.0722 * linear(rgb.blueF());
+  return 0.2126 * linear(rgb.redF()) + 0.7152 * linear(rgb.greenF()) + 0.0722 * linear(rgb.blueF());
 }
 
 }  // namespace

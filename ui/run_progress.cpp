@@ -5,8 +5,8 @@
 
 namespace kelvaro {
 
-std::optional<QString> RunProgress::titleAfter(qint64 elapsedMilliseconds,
-                                               const QString& caption, int done, int total) {
+std::optional<QString> RunProgress::titleAfter(qint64 elapsedMilliseconds, const QString& caption,
+                                               int done, int total) {
   if (elapsedMilliseconds < kQuietMilliseconds || total <= 0) return std::nullopt;
   const int percent = static_cast<int>(100LL * std::clamp(done, 0, total) / total);
   //: Window title while a long scan runs: percent done, then the usual caption.

@@ -5,8 +5,8 @@
 #include <QImage>
 #include <QMimeData>
 #include <QPlainTextEdit>
-#include <QRegularExpression>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
@@ -463,7 +463,8 @@ class MainFormTest : public QObject {
     QTest::addColumn<QString>("accessibleName");  // empty: the control's caption
     QTest::newRow("Command1") << "Command1" << QString();
     QTest::newRow("Command2") << "Command2" << QString();
-    QTest::newRow("Text1") << "Text1" << "Report";
+    QTest::newRow("Text1") << "Text1"
+                           << "Report";
     QTest::newRow("Check1") << "Check1" << QString();
   }
   void controlsHaveAccessibleNamesAndDescriptions() {

@@ -7,8 +7,8 @@
 #include <QListView>
 #include <QMessageBox>
 #include <QScrollBar>
-#include <QTreeView>
 #include <QTest>
+#include <QTreeView>
 #include <algorithm>
 
 #include "headless_main.h"

@@ -1,5 +1,5 @@
-// StartWindows for the console program: the windows program beside it takes
-// over this process, with the same arguments.
+// StartWindows for the console program: the windows program takes over this
+// process, with the same arguments.
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,14 +9,15 @@
 #include <system_error>
 
 #include "cli/start_windows.h"
+#include "cli/windows_program.h"
 
 namespace kelvaro {
 
 int StartWindows(int, char** argv, const std::filesystem::path&) {
   std::error_code error;
-  std::filesystem::path gui = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error) gui = argv[0];
-  gui.replace_filename("kelvaro-gui");
+  std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) self = argv[0];
+  const std::filesystem::path gui = WindowsProgramPath(self.parent_path(), KELVARO_GUI_FROM_BIN);
   execv(gui.c_str(), argv);
   const std::string message =
       "kelvaro: cannot start the windows (" + gui.string() + "): " + std::strerror(errno) + "\n";

@@ -1,7 +1,11 @@
 // StartWindows for the program that holds the windows.
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QTimer>
+#include <QTranslator>
 
+#include "ui/app_icon.h"
 #include "ui/main_form.h"
 #include "ui/qt_dialogs.h"
 #include "cli/start_windows.h"
@@ -17,6 +21,18 @@ int StartWindows(int, char** argv, const std::filesystem::path& file) {
   QApplication::setApplicationName(QStringLiteral("kelvaro"));
   QApplication::setApplicationVersion(QStringLiteral(KELVARO_VERSION));
   QApplication::setQuitOnLastWindowClosed(false);
+  // Dialogs and message boxes take this icon; the desktop file name ties the
+  // windows to the desktop entry (its icon, the taskbar's grouping).
+  QApplication::setWindowIcon(AppIcon());
+  QGuiApplication::setDesktopFileName(QStringLiteral("org.kelvaro.Kelvaro"));
+
+  // Qt's own parts (the Open dialog, the OK button) in the user's language,
+  // where the system has Qt's translations.
+  QTranslator qtTranslations;
+  if (qtTranslations.load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    QApplication::installTranslator(&qtTranslations);
+  }
 
   QtDialogs dialogs;
   UiLoop loop([] { QCoreApplication::exit(0); });

@@ -1,5 +1,6 @@
 #include "ui/lyrics_form.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -14,6 +15,7 @@
 #include "text/display_text.h"
 #include "ui/fonts.h"
 #include "ui/lyrics_icon.h"
+#include "ui/readable_text.h"
 #include "ui/twips.h"
 #include "ui/ui_loop.h"
 
@@ -38,12 +40,7 @@ LyricsForm::LyricsForm(Dialogs& dialogs, UiLoop& loop)
   setWindowIcon(LyricsIcon());
   setFont(FormFont());
 
-  QPalette colours = palette();
-  const QColor windowText = colours.color(QPalette::Text);
-  colours.setColor(QPalette::Window, kCyan);
-  colours.setColor(QPalette::Base, kCyan);
-  colours.setColor(QPalette::WindowText, windowText);
-  setPalette(colours);
+  UseReadableColours();
   setAutoFillBackground(true);
 
   const double dpiX = logicalDpiX();
@@ -59,6 +56,8 @@ LyricsForm::LyricsForm(Dialogs& dialogs, UiLoop& loop)
   Text1->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
   // The window sees every key before the text box.
   Text1->installEventFilter(this);
+  Text1->setAccessibleName(tr("Lyrics"));
+  Text1->setAccessibleDescription(tr("The song's lyrics, line by line; they cannot be changed"));
 
   mf1.onError([this](ErrorCode code, const std::string& message) { mf1_Error(code, message); });
 
@@ -66,6 +65,18 @@ LyricsForm::LyricsForm(Dialogs& dialogs, UiLoop& loop)
 }
 
 LyricsForm::~LyricsForm() = default;
+
+// Cyan behind the system's window-text colour; a dark theme's light text
+// gives way to black there.
+void LyricsForm::UseReadableColours() {
+  QPalette colours = QApplication::palette(this);
+  const QColor text = ReadableTextColour(colours.color(QPalette::Text), kCyan);
+  colours.setColor(QPalette::Window, kCyan);
+  colours.setColor(QPalette::Base, kCyan);
+  colours.setColor(QPalette::WindowText, text);
+  colours.setColor(QPalette::Text, text);
+  setPalette(colours);
+}
 
 // Top centre of the screen, a twentieth of its height down.
 void LyricsForm::Form_Load() {
@@ -157,8 +168,22 @@ void LyricsForm::resizeEvent(QResizeEvent* event) {
   Form_Resize();
 }
 
+// The window's frame, and with it the outer height the text box follows, is
+// known only once the window manager has framed the window: the size is
+// followed again when the window is shown and when it moves.
+void LyricsForm::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  Form_Resize();
+}
+
+void LyricsForm::moveEvent(QMoveEvent* event) {
+  QWidget::moveEvent(event);
+  Form_Resize();
+}
+
 void LyricsForm::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
+  if (event->type() == QEvent::ApplicationPaletteChange) UseReadableColours();
   if (event->type() == QEvent::ActivationChange && isActiveWindow() && !loop_.ending()) {
     Form_Activate();
   }

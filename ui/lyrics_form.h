@@ -40,6 +40,8 @@ class LyricsForm : public QWidget, private LyricsWindow {
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   void changeEvent(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
@@ -50,6 +52,7 @@ class LyricsForm : public QWidget, private LyricsWindow {
   void Form_Click();
   bool Form_KeyDown(int key);  // true when the key is used up
   void mf1_Error(ErrorCode code, const std::string& message);
+  void UseReadableColours();
 
   // LyricsWindow
   void setCaption(std::string_view bytes) override;

@@ -2,15 +2,21 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <exception>
 #include <optional>
 #include <system_error>
 
 #include "report/sysex_scan.h"
+#include "ui/app_icon.h"
 #include "ui/dialogs.h"
+#include "ui/dropped_file.h"
+#include "ui/enter_button.h"
 #include "text/display_text.h"
 #include "ui/fonts.h"
 #include "ui/lyrics_form.h"
@@ -40,8 +46,8 @@ void useWindowColours(QWidget* widget) {
 }  // namespace
 
 MainForm::MainForm(Dialogs& dialogs, UiLoop& loop)
-    : Command1(new QPushButton(QStringLiteral("Lyrics"), this)),
-      Command2(new QPushButton(QStringLiteral("Open"), this)),
+    : Command1(new EnterButton(QStringLiteral("Lyrics"), this)),
+      Command2(new EnterButton(QStringLiteral("Open"), this)),
       Text1(new QPlainTextEdit(QStringLiteral("Text1"), this)),
       Check1(new WholeCheckBox(QStringLiteral("Write new file?"), this)),
       dialogs_(dialogs),
@@ -54,6 +60,7 @@ MainForm::MainForm(Dialogs& dialogs, UiLoop& loop)
   Check1->setObjectName(QStringLiteral("Check1"));
 
   setWindowTitle(QStringLiteral("Kelvaro"));
+  setWindowIcon(AppIcon());
   setFont(FormFont());
   useWindowColours(this);
   useWindowColours(Check1);
@@ -82,6 +89,21 @@ MainForm::MainForm(Dialogs& dialogs, UiLoop& loop)
   setTabOrder(Command2, Text1);
   setTabOrder(Text1, Check1);
   Command1->setFocus();
+
+  Command1->setAccessibleDescription(tr("Shows the lyrics of the file opened last"));
+  Command2->setAccessibleDescription(
+      tr("Chooses a MIDI file and writes its report into the report box"));
+  Text1->setAccessibleName(tr("Report"));
+  Text1->setAccessibleDescription(
+      tr("The header, tracks and SysEx messages of the file opened last"));
+  Check1->setAccessibleDescription(
+      tr("When checked, Open also writes a copy of the file whose first SysEx message is "
+         "General MIDI System On"));
+
+  setAcceptDrops(true);
+  // The report box takes dropped text as any text box does; dropped files
+  // are the window's.
+  Text1->viewport()->installEventFilter(this);
 
   connect(Command1, &QPushButton::clicked, this, &MainForm::Command1_Click);
   connect(Command2, &QPushButton::clicked, this, &MainForm::Command2_Click);
@@ -119,6 +141,13 @@ void MainForm::ScanChosenFile(const std::filesystem::path& file) {
   BusyScope busy(busy_);
   CurrentFileName = file;
   lastFolder_ = file.parent_path();
+  progress_.start();
+  tracksStarted_ = 0;
+  // The caption is back once the scan ends, however it ends.
+  struct CaptionRestorer {
+    QWidget& window;
+    ~CaptionRestorer() { window.setWindowTitle(QStringLiteral("Kelvaro")); }
+  } restoreCaption{*this};
   try {
     ScanFile(CurrentFileName, mf1, *this);
   } catch (const ProgramEnding&) {
@@ -158,6 +187,13 @@ void MainForm::EndProgram() {
   loop_.endProgram();
 }
 
+// The focus ring shows from the start, not only after the first Tab: the
+// window is driven from the keyboard too. Showing a window clears the mark.
+void MainForm::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  setAttribute(Qt::WA_KeyboardFocusChange);
+}
+
 void MainForm::mousePressEvent(QMouseEvent* event) {
   surfaceClick_.press(*this, *event);
   QWidget::mousePressEvent(event);
@@ -183,8 +219,68 @@ void MainForm::appendReport(std::string_view bytes) { report_.append(bytes); }
 bool MainForm::writeNewFileChecked() { return Check1->isChecked(); }
 
 void MainForm::yield() {
+  ++tracksStarted_;
+  ShowProgress();
   report_.flushForYield();
   loop_.yield();
+}
+
+// The scan yields as each track begins: the tracks before it are done.
+void MainForm::ShowProgress() {
+  if (!mf1.isOpen()) return;
+  const auto title =
+      progress_.title(QStringLiteral("Kelvaro"), tracksStarted_ - 1, mf1.TrackCount());
+  if (title) setWindowTitle(*title);
+}
+
+bool MainForm::AcceptDrag(QDropEvent* event) {
+  if (!Accepting() || !DroppedFile(event->mimeData())) return false;
+  event->setDropAction(Qt::CopyAction);
+  event->accept();
+  return true;
+}
+
+// Opened after the drop is done, so that the program the file came from is
+// not kept waiting by the scan.
+void MainForm::DropFile(QDropEvent* event) {
+  if (!AcceptDrag(event)) {
+    event->ignore();
+    return;
+  }
+  const std::filesystem::path file = *DroppedFile(event->mimeData());
+  QTimer::singleShot(0, this, [this, file] { OpenFile(file); });
+}
+
+void MainForm::dragEnterEvent(QDragEnterEvent* event) {
+  if (!AcceptDrag(event)) event->ignore();
+}
+
+void MainForm::dragMoveEvent(QDragMoveEvent* event) {
+  if (!AcceptDrag(event)) event->ignore();
+}
+
+void MainForm::dropEvent(QDropEvent* event) { DropFile(event); }
+
+bool MainForm::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == Text1->viewport()) {
+    switch (event->type()) {
+      case QEvent::DragEnter:
+      case QEvent::DragMove:
+      case QEvent::Drop: {
+        auto* drop = static_cast<QDropEvent*>(event);
+        if (!DroppedFile(drop->mimeData())) break;
+        if (event->type() == QEvent::Drop) {
+          DropFile(drop);
+        } else if (!AcceptDrag(drop)) {
+          drop->ignore();
+        }
+        return true;  // a file's URL is not text for the report
+      }
+      default:
+        break;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 }  // namespace kelvaro

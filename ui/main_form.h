@@ -12,6 +12,7 @@
 
 #include "midifile/midi_file_component.h"
 #include "report/report_window.h"
+#include "ui/run_progress.h"
 #include "ui/surface_click.h"
 #include "ui/text_box_feed.h"
 
@@ -45,6 +46,12 @@ class MainForm : public QWidget, private ReportWindow {
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  // A file dropped on the window or its report box opens as with Open.
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void Form_Load();
@@ -54,6 +61,9 @@ class MainForm : public QWidget, private ReportWindow {
   void mf1_Error(ErrorCode code, const std::string& message);
 
   void ScanChosenFile(const std::filesystem::path& file);
+  bool AcceptDrag(QDropEvent* event);
+  void DropFile(QDropEvent* event);
+  void ShowProgress();
   void EndProgram();
   bool Accepting() const;
 
@@ -76,6 +86,8 @@ class MainForm : public QWidget, private ReportWindow {
   std::filesystem::path lastFolder_;  // where the Open dialog starts
   std::unique_ptr<LyricsForm> lyricsForm_;
   bool busy_ = false;  // a scan or an extraction is running
+  RunProgress progress_;
+  int tracksStarted_ = 0;  // by the running scan
   SurfaceClick surfaceClick_;
 };
 

@@ -1,8 +1,14 @@
 #include "ui/qt_dialogs.h"
 
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QListView>
 #include <QMessageBox>
+#include <QScreen>
+#include <QSplitter>
 #include <QStringList>
+#include <QTreeView>
+#include <algorithm>
 
 #include "ui/qt_paths.h"
 
@@ -15,6 +21,44 @@ namespace {
 // the upper-case forms are for native dialogs that do not.
 constexpr const char* kMidiFilter = "MIDI Files (*.mid;*.kar) (*.mid *.kar *.MID *.KAR)";
 
+// Room for the details view's columns (name, size, type, date) and the
+// places on the left, which Qt's own dialog cuts at its default size.
+constexpr int kDialogWidthInCharacters = 140;
+constexpr int kDialogHeightInLines = 30;
+// On a small screen the dialog still fits.
+constexpr double kLargestShareOfTheScreen = 0.9;
+
+void makeRoomForTheColumns(QFileDialog& dialog) {
+  const QFontMetrics metrics = dialog.fontMetrics();
+  QSize size =
+      dialog.sizeHint().expandedTo(QSize(metrics.averageCharWidth() * kDialogWidthInCharacters,
+                                         metrics.lineSpacing() * kDialogHeightInLines));
+  if (const QScreen* screen = dialog.screen()) {
+    size = size.boundedTo(screen->availableGeometry().size() * kLargestShareOfTheScreen);
+  }
+  dialog.resize(size);
+
+  // A native dialog has none of these parts; it sizes itself.
+  auto* details = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+  auto* places = dialog.findChild<QListView*>(QStringLiteral("sidebar"));
+  auto* splitter = dialog.findChild<QSplitter*>(QStringLiteral("splitter"));
+  if (details == nullptr) return;
+  // The size, type and date columns fit what they show once the folder is
+  // read; the name takes the rest and stays resizable.
+  QHeaderView* header = details->header();
+  header->setStretchLastSection(false);
+  header->setSectionResizeMode(0, QHeaderView::Stretch);
+  for (int column = 1; column < header->count(); ++column) {
+    header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+  }
+  if (places != nullptr && splitter != nullptr && splitter->count() == 2) {
+    const int placesWidth =
+        places->sizeHintForColumn(0) + 2 * places->frameWidth() + metrics.averageCharWidth() * 2;
+    const int total = splitter->width() > 0 ? splitter->width() : dialog.width();
+    splitter->setSizes({placesWidth, std::max(total - placesWidth, placesWidth)});
+  }
+}
+
 }  // namespace
 
 void ConfigureOpenMidiDialog(QFileDialog& dialog, const std::filesystem::path& folder) {
@@ -24,6 +68,7 @@ void ConfigureOpenMidiDialog(QFileDialog& dialog, const std::filesystem::path& f
   dialog.setOption(QFileDialog::HideNameFilterDetails);
   dialog.setNameFilter(QString::fromLatin1(kMidiFilter));
   if (!folder.empty()) dialog.setDirectory(QStringFromPath(folder));
+  makeRoomForTheColumns(dialog);
 }
 
 std::optional<std::filesystem::path> QtDialogs::chooseMidiFile(

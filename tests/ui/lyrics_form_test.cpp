@@ -5,9 +5,11 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <cmath>
 #include <memory>
 
 #include "headless_main.h"
+#include "ui/twips.h"
 #include "window_session.h"
 
 using smf::Track;
@@ -37,6 +39,16 @@ QString songText(const std::filesystem::path& file) {
              "\n          third"
              "\n          last"
              "\n          ");
+}
+
+// A dark theme: light text on dark text areas and windows.
+QPalette darkPalette() {
+  QPalette dark = QApplication::palette();
+  dark.setColor(QPalette::Window, QColor(0x20, 0x20, 0x20));
+  dark.setColor(QPalette::WindowText, QColor(0xee, 0xee, 0xee));
+  dark.setColor(QPalette::Base, QColor(0x18, 0x18, 0x18));
+  dark.setColor(QPalette::Text, QColor(0xee, 0xee, 0xee));
+  return dark;
 }
 
 }  // namespace
@@ -144,6 +156,44 @@ class LyricsFormTest : public QObject {
     form->resize(innerWidth, outerHeight - frameHeight);
     QCOMPARE(form->frameGeometry().height(), outerHeight);
     QCOMPARE(s->lyricsText()->geometry(), QRect(0, 0, innerWidth, textBoxHeight));
+  }
+
+  // The rule holds from the first show on, once the window has its frame.
+  void textBoxFollowsTheRuleFromTheFirstShow() {
+    showSong();
+    kelvaro::LyricsForm* form = s->lyrics();
+    QVERIFY(QTest::qWaitForWindowExposed(form));
+    const double dpiY = form->logicalDpiY();
+    const int outerHeight = form->frameGeometry().height();
+    const double height = std::round(kelvaro::PixelsToTwips(outerHeight, dpiY) - 400);
+    QCOMPARE(s->lyricsText()->height(), kelvaro::TwipsToPixels(height, dpiY));
+    QCOMPARE(s->lyricsText()->width(), form->width());
+  }
+
+  void darkThemeTextStaysReadable_data() {
+    QTest::addColumn<bool>("darkBeforeTheWindow");
+    QTest::newRow("dark from the start") << true;
+    QTest::newRow("turning dark later") << false;
+  }
+  void darkThemeTextStaysReadable() {
+    QFETCH(bool, darkBeforeTheWindow);
+    const QPalette light = QApplication::palette();
+    if (darkBeforeTheWindow) QApplication::setPalette(darkPalette());
+    showSong();
+    if (!darkBeforeTheWindow) QApplication::setPalette(darkPalette());
+    const QPalette shown = s->lyricsText()->palette();
+    const QPalette window = s->lyrics()->palette();
+    QApplication::setPalette(light);
+    QCOMPARE(shown.color(QPalette::Base), kCyan);
+    QCOMPARE(shown.color(QPalette::Text), QColor(Qt::black));
+    QCOMPARE(window.color(QPalette::Window), kCyan);
+    QCOMPARE(window.color(QPalette::WindowText), QColor(Qt::black));
+  }
+
+  void textBoxHasAnAccessibleNameAndDescription() {
+    s->clickLyrics();
+    QCOMPARE(s->lyricsText()->accessibleName(), QStringLiteral("Lyrics"));
+    QVERIFY(!s->lyricsText()->accessibleDescription().isEmpty());
   }
 
   void escapeHides_data() {

@@ -1,14 +1,21 @@
 #include <QCheckBox>
+#include <QDropEvent>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QImage>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 #include <algorithm>
+#include <chrono>
 #include <iterator>
 #include <memory>
+#include <thread>
 
 #include "headless_main.h"
 #include "window_session.h"
@@ -47,6 +54,28 @@ smf::Bytes manyTracks(int count) {
   std::vector<Track> tracks(count);
   for (auto& t : tracks) t.sysex(0, kGsReset).endOfTrack();
   return smf::file(1, 96, tracks);
+}
+
+// Files as a file manager drags them.
+std::unique_ptr<QMimeData> dragOf(const QList<QUrl>& urls) {
+  auto data = std::make_unique<QMimeData>();
+  data->setUrls(urls);
+  return data;
+}
+
+QUrl urlOf(const std::filesystem::path& file) {
+  return QUrl::fromLocalFile(QString::fromStdString(file.string()));
+}
+
+// Whether the widget takes the drag, and then the drop.
+bool drop(QWidget* target, const QMimeData& data) {
+  const QPoint at(target->width() / 2, target->height() / 2);
+  QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+  QCoreApplication::sendEvent(target, &enter);
+  if (!enter.isAccepted()) return false;
+  QDropEvent dropped(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+  QCoreApplication::sendEvent(target, &dropped);
+  return dropped.isAccepted();
 }
 
 }  // namespace
@@ -325,6 +354,153 @@ class MainFormTest : public QObject {
     s->clickLyrics();
     QCOMPARE(s->dialogs.startFolders.size(), std::size_t(1));
     QVERIFY(!s->lyrics()->isVisible());
+  }
+
+  void enterPressesTheFocusedButton_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("key");
+    for (const char* button : {"Command1", "Command2"}) {
+      QTest::addRow("%s Return", button) << button << int(Qt::Key_Return);
+      QTest::addRow("%s keypad Enter", button) << button << int(Qt::Key_Enter);
+      QTest::addRow("%s Space", button) << button << int(Qt::Key_Space);
+    }
+  }
+  void enterPressesTheFocusedButton() {
+    QFETCH(QString, button);
+    QFETCH(int, key);
+    auto* target = s->control<QPushButton>(button.toLatin1().constData());
+    target->setFocus();
+    s->dialogs.answers.push_back(std::nullopt);
+    const Qt::KeyboardModifiers modifiers =
+        key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier;
+    QTest::keyClick(target, Qt::Key(key), modifiers);
+    if (button == QLatin1String("Command1")) {
+      QTRY_VERIFY(s->lyrics() != nullptr && s->lyrics()->isVisible());
+      QVERIFY(s->dialogs.startFolders.empty());
+    } else {
+      QTRY_COMPARE(s->dialogs.startFolders.size(), std::size_t(1));
+      QVERIFY(s->lyrics() == nullptr);
+    }
+  }
+
+  void enterWithAModifierOrOnTheCheckBoxPressesNothing() {
+    auto* open = s->control<QPushButton>("Command2");
+    open->setFocus();
+    QTest::keyClick(open, Qt::Key_Return, Qt::ControlModifier);
+    s->check1()->setFocus();
+    QTest::keyClick(s->check1(), Qt::Key_Return);
+    QTest::qWait(200);  // past the pressed look of a click, had there been one
+    QVERIFY(s->dialogs.startFolders.empty());
+    QVERIFY(!s->check1()->isChecked());
+  }
+
+  // The focused button draws its focus ring from the start, before any key.
+  void focusRingShowsAtStart() {
+    auto* lyrics = s->control<QPushButton>("Command1");
+    s->form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&s->form));
+    QVERIFY(lyrics->hasFocus());
+    const QImage focused = lyrics->grab().toImage();
+    s->control<QPushButton>("Command2")->setFocus(Qt::MouseFocusReason);
+    const QImage unfocused = lyrics->grab().toImage();
+    QVERIFY(focused != unfocused);
+  }
+
+  void droppedFileOpens_data() {
+    QTest::addColumn<bool>("onTheReportBox");
+    QTest::newRow("on the window") << false;
+    QTest::newRow("on the report box") << true;
+  }
+  void droppedFileOpens() {
+    QFETCH(bool, onTheReportBox);
+    const auto first = s->write("first.mid", twoTrackSong());
+    const auto second = s->write("second.mid", twoTrackSong());
+    // A web link is not a file; of the files, the first is opened.
+    const auto data =
+        dragOf({QUrl(QStringLiteral("https://example.org/a.mid")), urlOf(first), urlOf(second)});
+    QWidget* target = onTheReportBox ? s->report()->viewport() : &s->form;
+
+    QVERIFY(drop(target, *data));
+
+    QTRY_COMPARE(s->form.currentFileName(), first);
+    QCOMPARE(s->report()->toPlainText(), twoTrackReport(first));
+    QVERIFY(s->dialogs.startFolders.empty());
+    // Open then starts where the dropped file is.
+    s->dialogs.answers.push_back(std::nullopt);
+    QTest::mouseClick(s->control<QPushButton>("Command2"), Qt::LeftButton);
+    QCOMPARE(s->dialogs.startFolders.back(), s->dir.path());
+  }
+
+  // A link is text for the report box to take, as any text box does, but no
+  // file to open; the window's surface refuses it.
+  void dropWithoutAFileOpensNothing() {
+    const auto link = dragOf({QUrl(QStringLiteral("https://example.org/a.mid"))});
+    QVERIFY(!drop(&s->form, *link));
+    QMimeData text;
+    text.setText(QStringLiteral("some words"));
+    QVERIFY(!drop(&s->form, text));
+    drop(s->report()->viewport(), *link);
+    QCoreApplication::processEvents();
+    QVERIFY(s->form.currentFileName().empty());
+    QVERIFY(!s->report()->toPlainText().contains(QStringLiteral("File name:")));
+    QVERIFY(s->dialogs.messages.isEmpty());
+  }
+
+  void dropIsRefusedWhileAScanRuns() {
+    const auto many = s->write("many.mid", manyTracks(3));
+    const auto other = s->write("other.mid", twoTrackSong());
+    bool taken = true;
+    QTimer::singleShot(0, [&] { taken = drop(&s->form, *dragOf({urlOf(other)})); });
+    s->open(many);
+    QCoreApplication::processEvents();
+    QVERIFY(!taken);
+    QCOMPARE(s->form.currentFileName(), many);
+    QVERIFY(s->report()->toPlainText().contains(QStringLiteral("No of tracks:  3")));
+  }
+
+  void controlsHaveAccessibleNamesAndDescriptions_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("accessibleName");  // empty: the control's caption
+    QTest::newRow("Command1") << "Command1" << QString();
+    QTest::newRow("Command2") << "Command2" << QString();
+    QTest::newRow("Text1") << "Text1"
+                           << "Report";
+    QTest::newRow("Check1") << "Check1" << QString();
+  }
+  void controlsHaveAccessibleNamesAndDescriptions() {
+    QFETCH(QString, name);
+    QFETCH(QString, accessibleName);
+    const QWidget* control = s->control<QWidget>(name.toLatin1().constData());
+    QCOMPARE(control->accessibleName(), accessibleName);
+    QVERIFY(!control->accessibleDescription().isEmpty());
+  }
+
+  void longScanShowsItsProgressInTheTitle() {
+    const auto file = s->write("many.mid", manyTracks(4));
+    QStringList titles;
+    QTimer watcher;
+    connect(&watcher, &QTimer::timeout, [&] {
+      // The first yield outlasts the quiet start; later ones record the title.
+      if (titles.isEmpty()) {
+        std::this_thread::sleep_for(
+            std::chrono::milliseconds(kelvaro::RunProgress::kQuietMilliseconds + 50));
+      }
+      titles.append(s->form.windowTitle());
+    });
+    watcher.start(0);
+    s->open(file);
+    watcher.stop();
+    const QRegularExpression progress(QStringLiteral("^(25|50|75)% - Kelvaro$"));
+    QVERIFY2(titles.indexOf(progress) >= 0, qPrintable(titles.join(QLatin1Char('|'))));
+    QCOMPARE(s->form.windowTitle(), QStringLiteral("Kelvaro"));
+  }
+
+  void windowIconIsTheApplications() {
+    const QIcon icon = s->form.windowIcon();
+    QVERIFY(!icon.isNull());
+    for (int size : {16, 32, 48, 256}) {
+      QCOMPARE(icon.pixmap(size, size).size(), QSize(size, size));
+    }
   }
 
   void closingByTheFrameEndsTheProgram() {

@@ -3,8 +3,12 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QListView>
 #include <QMessageBox>
+#include <QScrollBar>
 #include <QTest>
+#include <QTreeView>
 #include <algorithm>
 
 #include "headless_main.h"
@@ -50,6 +54,44 @@ class QtDialogsTest : public QObject {
       return names;
     };
     QTRY_COMPARE(listed(), (QStringList{"a.mid", "B.MID", "c.kar", "D.Kar"}));
+  }
+
+  // Qt's own dialog at its first size shows every column of the details
+  // view whole: a name of some forty characters, the size, the type and the
+  // date fit their texts and nothing needs scrolling sideways; the places on
+  // the left fit their names.
+  void openDialogColumnsAreNotCut() {
+    smf::TempDir dir;
+    smf::writeFile(dir / "a rather long song name, number 1.mid", std::string(5000, 'x'));
+    smf::writeFile(dir / "b.kar", "x");
+    QFileDialog dialog;
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setViewMode(QFileDialog::Detail);
+    kelvaro::ConfigureOpenMidiDialog(dialog, dir.path());
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    auto* details = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    QVERIFY(details != nullptr);
+    QTRY_COMPARE(details->model()->rowCount(details->rootIndex()), 2);
+    QCoreApplication::processEvents();
+    const QAbstractItemView* view = details;  // the widest text of a column, visible rows
+    const QHeaderView* header = details->header();
+    for (int column = 0; column < header->count(); ++column) {
+      if (header->isSectionHidden(column)) continue;
+      QVERIFY2(header->sectionSize(column) >= view->sizeHintForColumn(column),
+               qPrintable(QStringLiteral("column %1: %2 < %3")
+                              .arg(column)
+                              .arg(header->sectionSize(column))
+                              .arg(view->sizeHintForColumn(column))));
+    }
+    QVERIFY(header->length() <= details->viewport()->width());
+    QCOMPARE(details->horizontalScrollBar()->maximum(), 0);
+    auto* places = dialog.findChild<QListView*>(QStringLiteral("sidebar"));
+    QVERIFY(places != nullptr);
+    QVERIFY2(places->viewport()->width() >= places->sizeHintForColumn(0),
+             qPrintable(QStringLiteral("%1 < %2")
+                            .arg(places->viewport()->width())
+                            .arg(places->sizeHintForColumn(0))));
   }
 
   void messageBox() {

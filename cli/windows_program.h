@@ -1,0 +1,16 @@
+// Where the console program finds the windows program: installed, in the
+// libexec folder reached from the console program's folder; in the build
+// tree, beside it.
+#pragma once
+
+#include <filesystem>
+
+namespace kelvaro {
+
+// fromProgramFolder leads from the console program's folder to the installed
+// windows program's folder (as "../libexec/kelvaro"). The installed program
+// is taken when it is there and executable; otherwise the one beside.
+std::filesystem::path WindowsProgramPath(const std::filesystem::path& programFolder,
+                                         const std::filesystem::path& fromProgramFolder);
+
+}  // namespace kelvaro

@@ -181,8 +181,13 @@ void LyricsForm::showWindow() {
 }
 
 void LyricsForm::yield() {
-  lyrics_.flushForYield();
-  loop_.yield();
+  // The box is brought up to date only for a pass of the event loop, which
+  // may paint it or run something that reads it.
+  if (loop_.eventsDue()) {
+    lyrics_.flushForYield();
+    loop_.runEvents();
+  }
+  loop_.throwIfEnding();
 }
 
 }  // namespace kelvaro

@@ -183,8 +183,13 @@ void MainForm::appendReport(std::string_view bytes) { report_.append(bytes); }
 bool MainForm::writeNewFileChecked() { return Check1->isChecked(); }
 
 void MainForm::yield() {
-  report_.flushForYield();
-  loop_.yield();
+  // The box is brought up to date only for a pass of the event loop, which
+  // may paint it or run something that reads it.
+  if (loop_.eventsDue()) {
+    report_.flushForYield();
+    loop_.runEvents();
+  }
+  loop_.throwIfEnding();
 }
 
 }  // namespace kelvaro

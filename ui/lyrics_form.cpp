@@ -85,7 +85,8 @@ void LyricsForm::LyricsCommand(const std::filesystem::path& currentFileName) {
     lyrics_.flush();
     dialogs_.showMessage(this, QString::fromStdString(DisplayText(e.what())));
   }
-  lyrics_.flush();
+  lyrics_.finish(loop_);
+  loop_.throwIfEnding();
   show();
   raise();
   activateWindow();
@@ -183,10 +184,7 @@ void LyricsForm::showWindow() {
 void LyricsForm::yield() {
   // The box is brought up to date only for a pass of the event loop, which
   // may paint it or run something that reads it.
-  if (loop_.eventsDue()) {
-    lyrics_.flushForYield();
-    loop_.runEvents();
-  }
+  if (loop_.eventsDue()) lyrics_.flushForYield(loop_);
   loop_.throwIfEnding();
 }
 

@@ -129,7 +129,7 @@ void MainForm::ScanChosenFile(const std::filesystem::path& file) {
     report_.flush();
     dialogs_.showMessage(this, QString::fromStdString(DisplayText(e.what())));
   }
-  report_.flush();
+  report_.finish(loop_);
 }
 
 void MainForm::Command1_Click() {
@@ -185,10 +185,7 @@ bool MainForm::writeNewFileChecked() { return Check1->isChecked(); }
 void MainForm::yield() {
   // The box is brought up to date only for a pass of the event loop, which
   // may paint it or run something that reads it.
-  if (loop_.eventsDue()) {
-    report_.flushForYield();
-    loop_.runEvents();
-  }
+  if (loop_.eventsDue()) report_.flushForYield(loop_);
   loop_.throwIfEnding();
 }
 

@@ -13,9 +13,11 @@ namespace {
 
 QString shown(std::string_view bytes) { return QString::fromStdString(DisplayText(bytes)); }
 
-// A text box takes about ten megabytes a second: a piece of this size keeps
-// the event loop waiting for a few milliseconds only, also on a busy machine.
-constexpr std::size_t kPieceBytes = 32 * 1024;
+// A text box takes about five megabytes a second, and each piece costs it
+// more: it lays out the last screenful of lines again. Pieces of this size
+// keep the event loop waiting about ten milliseconds and add a tenth or so to
+// the time of taking the whole text at once; smaller ones add far more.
+constexpr std::size_t kPieceBytes = 64 * 1024;
 
 }  // namespace
 

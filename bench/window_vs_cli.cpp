@@ -13,11 +13,14 @@
 // in one insert into a box like the window's and paint it (the floor of any
 // text box fed with that text), how long after the click the first lines were
 // painted, and the longest time the event loop went without running (a 5 ms
-// heartbeat timer).
+// heartbeat timer), in wall time and in the program's own CPU time.
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <ctime>
 
 #include <QApplication>
 #include <QPlainTextEdit>
@@ -68,6 +71,19 @@ class AnsweringDialogs : public kelvaro::Dialogs {
 
 double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
+// This thread's CPU time: on a shared machine, wall time also holds the time
+// other programs had the core.
+double threadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+struct Timing {
+  double wall = 0;
+  double cpu = 0;  // user + system
+};
+
 struct Spread {
   double min, median, max;
 };
@@ -87,7 +103,7 @@ std::string loadAverage() {
 }
 
 // One run of the command line with its output sent to /dev/null.
-double timeCommandLine(const std::string& program, const char* mode, const std::string& file) {
+Timing timeCommandLine(const std::string& program, const char* mode, const std::string& file) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
@@ -96,15 +112,19 @@ double timeCommandLine(const std::string& program, const char* mode, const std::
   auto start = Clock::now();
   pid_t child = 0;
   int status = 0;
+  rusage usage{};
   bool ran = posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ) == 0 &&
-             waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  double elapsed = seconds(Clock::now() - start);
+             wait4(child, &status, 0, &usage) == child && WIFEXITED(status) &&
+             WEXITSTATUS(status) == 0;
+  Timing timing{seconds(Clock::now() - start),
+                static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                    static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6};
   posix_spawn_file_actions_destroy(&actions);
   if (!ran) {
     std::fprintf(stderr, "%s %s %s failed\n", program.c_str(), mode, file.c_str());
     std::exit(1);
   }
-  return elapsed;
+  return timing;
 }
 
 // What the command line prints.
@@ -131,7 +151,9 @@ class RunWatch : public QObject {
   }
   void start() {
     start_ = last_ = Clock::now();
+    lastCpu_ = threadCpuSeconds();
     longestGap_ = {};
+    longestCpuGap_ = 0;
     firstPaint_.reset();
     heartbeat_.start(5);
   }
@@ -141,6 +163,7 @@ class RunWatch : public QObject {
   }
   double firstPaint() const { return firstPaint_ ? seconds(*firstPaint_ - start_) : -1; }
   double longestGap() const { return seconds(longestGap_); }
+  double longestCpuGap() const { return longestCpuGap_; }
 
  protected:
   bool eventFilter(QObject*, QEvent* event) override {
@@ -154,20 +177,26 @@ class RunWatch : public QObject {
  private:
   void beat() {
     const auto now = Clock::now();
+    const double cpu = threadCpuSeconds();
     longestGap_ = std::max(longestGap_, now - last_);
+    longestCpuGap_ = std::max(longestCpuGap_, cpu - lastCpu_);
     last_ = now;
+    lastCpu_ = cpu;
   }
   QPlainTextEdit* box_;
   QTimer heartbeat_;
   Clock::time_point start_, last_;
   Clock::duration longestGap_{};
+  double lastCpu_ = 0;
+  double longestCpuGap_ = 0;
   std::optional<Clock::time_point> firstPaint_;
 };
 
 struct WindowRun {
-  double seconds;
+  Timing timing;
   double firstPaint;
   double longestGap;
+  double longestCpuGap;
   long lines;
 };
 
@@ -184,13 +213,15 @@ WindowRun timeReportWindow(AnsweringDialogs& dialogs) {
   }
   RunWatch watch(box);
   watch.start();
+  const double startCpu = threadCpuSeconds();
   auto start = Clock::now();
   open->click();
   QApplication::processEvents();  // the box painted with the whole report
-  const double elapsed = seconds(Clock::now() - start);
+  const Timing timing{seconds(Clock::now() - start), threadCpuSeconds() - startCpu};
   watch.stop();
   if (dialogs.failed) std::exit(1);
-  return {elapsed, watch.firstPaint(), watch.longestGap(), box->document()->blockCount()};
+  return {timing, watch.firstPaint(), watch.longestGap(), watch.longestCpuGap(),
+          box->document()->blockCount()};
 }
 
 WindowRun timeLyricsWindow(AnsweringDialogs& dialogs, const std::filesystem::path& file) {
@@ -203,17 +234,19 @@ WindowRun timeLyricsWindow(AnsweringDialogs& dialogs, const std::filesystem::pat
   }
   RunWatch watch(box);
   watch.start();
+  const double startCpu = threadCpuSeconds();
   auto start = Clock::now();
   form.LyricsCommand(file);
   QApplication::processEvents();  // the box painted with all the lyrics
-  const double elapsed = seconds(Clock::now() - start);
+  const Timing timing{seconds(Clock::now() - start), threadCpuSeconds() - startCpu};
   watch.stop();
   if (dialogs.failed) std::exit(1);
-  return {elapsed, watch.firstPaint(), watch.longestGap(), box->document()->blockCount()};
+  return {timing, watch.firstPaint(), watch.longestGap(), watch.longestCpuGap(),
+          box->document()->blockCount()};
 }
 
 // Qt taking the whole text at once into a box like the window's, painted.
-double timeOneInsert(const std::string& utf8, bool report) {
+Timing timeOneInsert(const std::string& utf8, bool report) {
   QPlainTextEdit box;
   box.resize(660, 400);
   box.setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -225,11 +258,12 @@ double timeOneInsert(const std::string& utf8, bool report) {
   }
   box.show();
   QApplication::processEvents();
+  const double startCpu = threadCpuSeconds();
   auto start = Clock::now();
   box.document()->setUndoRedoEnabled(false);
   box.insertPlainText(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
   QApplication::processEvents();
-  return seconds(Clock::now() - start);
+  return {seconds(Clock::now() - start), threadCpuSeconds() - startCpu};
 }
 
 int usage() {
@@ -280,10 +314,10 @@ int main(int argc, char** argv) {
 
   const std::string loadBefore = loadAverage();
   std::vector<double> window, commandLine, insert, byCommandLine, byCommandLineAndInsert,
-      firstPaint, longestGap;
+      cpuByCommandLine, cpuByCommandLineAndInsert, firstPaint, longestGap, longestCpuGap;
   long boxLines = 0;
   for (int round = 0; round < rounds; ++round) {
-    double cli = 0;
+    Timing cli;
     WindowRun run{};
     auto runWindow = [&] {
       run = lyrics ? timeLyricsWindow(dialogs, file) : timeReportWindow(dialogs);
@@ -295,14 +329,17 @@ int main(int argc, char** argv) {
       runWindow();
       cli = timeCommandLine(program, mode, file);
     }
-    const double oneInsert = timeOneInsert(printed, !lyrics);
-    window.push_back(run.seconds);
-    commandLine.push_back(cli);
-    insert.push_back(oneInsert);
-    byCommandLine.push_back(run.seconds / cli);
-    byCommandLineAndInsert.push_back(run.seconds / (cli + oneInsert));
+    const Timing oneInsert = timeOneInsert(printed, !lyrics);
+    window.push_back(run.timing.wall);
+    commandLine.push_back(cli.wall);
+    insert.push_back(oneInsert.wall);
+    byCommandLine.push_back(run.timing.wall / cli.wall);
+    byCommandLineAndInsert.push_back(run.timing.wall / (cli.wall + oneInsert.wall));
+    cpuByCommandLine.push_back(run.timing.cpu / cli.cpu);
+    cpuByCommandLineAndInsert.push_back(run.timing.cpu / (cli.cpu + oneInsert.cpu));
     firstPaint.push_back(run.firstPaint);
     longestGap.push_back(run.longestGap);
+    longestCpuGap.push_back(run.longestCpuGap);
     boxLines = run.lines;
   }
 
@@ -321,7 +358,10 @@ int main(int argc, char** argv) {
   printSpread("Qt taking the same text in one insert", insert, "s", 1);
   printSpread("window / command line", byCommandLine, "x", 1);
   printSpread("window / (command line + one insert)", byCommandLineAndInsert, "x", 1);
+  printSpread("the same in CPU time: window / command line", cpuByCommandLine, "x", 1);
+  printSpread("  window / (command line + one insert)", cpuByCommandLineAndInsert, "x", 1);
   printSpread("first lines painted after the click", firstPaint, "ms", 1000);
   printSpread("longest time without the event loop", longestGap, "ms", 1000);
+  printSpread("  the same in the program's own CPU time", longestCpuGap, "ms", 1000);
   return 0;
 }

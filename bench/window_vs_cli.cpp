@@ -20,8 +20,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <ctime>
-
 #include <QApplication>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -32,6 +30,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -351,10 +350,11 @@ int main(int argc, char** argv) {
   std::printf("%s: %s, %ld lines, %d paired rounds (load average %s before, %s after)\n",
               std::filesystem::path(file).filename().c_str(), lyrics ? "lyrics" : "report",
               boxLines, rounds, loadBefore.c_str(), loadAverage().c_str());
-  printSpread(lyrics ? "lyrics window, command to painted lyrics" : "main window, Open to painted report",
-              window, "s", 1);
-  printSpread(lyrics ? "kelvaro --lyrics, whole run" : "kelvaro --report, whole run",
-              commandLine, "s", 1);
+  printSpread(
+      lyrics ? "lyrics window, command to painted lyrics" : "main window, Open to painted report",
+      window, "s", 1);
+  printSpread(lyrics ? "kelvaro --lyrics, whole run" : "kelvaro --report, whole run", commandLine,
+              "s", 1);
   printSpread("Qt taking the same text in one insert", insert, "s", 1);
   printSpread("window / command line", byCommandLine, "x", 1);
   printSpread("window / (command line + one insert)", byCommandLineAndInsert, "x", 1);

@@ -55,8 +55,8 @@ class TextBoxFeed {
   std::string pending_;
   std::size_t pendingStart_ = 0;  // bytes of pending_ already in the box
   bool clearPending_ = false;
-  std::string openLine_;     // bytes of the box's last line
-  int openLineLength_ = 0;   // its length in the box, in UTF-16 units
+  std::string openLine_;    // bytes of the box's last line
+  int openLineLength_ = 0;  // its length in the box, in UTF-16 units
   Clock::time_point lastPainted_{};
 };
 

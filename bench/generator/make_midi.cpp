@@ -14,7 +14,8 @@ namespace {
 
 int usage() {
   std::fprintf(stderr,
-               "usage: kelvaro_make_midi [--events N] [--tracks N] [--sysex N] [--lyrics N] [--seed S] OUTPUT\n"
+               "usage: kelvaro_make_midi [--events N] [--tracks N] [--sysex N] [--lyrics N] "
+               "[--seed S] OUTPUT\n"
                "  --events N  events in the file, End of Track included (default 30000)\n"
                "  --tracks N  MTrk chunks, the tempo track included (default 20)\n"
                "  --sysex N   F0 SysEx messages among the events (default 20)\n"

@@ -295,9 +295,8 @@ GeneratedFacts generateSmf(const GeneratorOptions& options, std::ostream& out) {
   // Fixed events: the tempo track's six, each instrument track's six, and
   // the first instrument track's port and karaoke tag.
   constexpr std::uint64_t kTempoMinimum = 6, kInstrumentFixed = 6, kFirstExtra = 2;
-  std::uint64_t minimum =
-      kTempoMinimum + instrumentTracks * kInstrumentFixed + kFirstExtra + options.sysex +
-      options.lyrics;
+  std::uint64_t minimum = kTempoMinimum + instrumentTracks * kInstrumentFixed + kFirstExtra +
+                          options.sysex + options.lyrics;
   std::uint64_t events = std::max(options.events, minimum);
 
   std::uint64_t tempoBudget = std::clamp<std::uint64_t>(events / 1000, kTempoMinimum, 2000);
@@ -321,8 +320,7 @@ GeneratedFacts generateSmf(const GeneratorOptions& options, std::ostream& out) {
     givenEvents += extra;
     givenSysex += sysex;
     std::uint64_t lyrics = i == 0 ? options.lyrics : 0;
-    std::uint64_t budget =
-        kInstrumentFixed + (i == 0 ? kFirstExtra : 0) + sysex + lyrics + extra;
+    std::uint64_t budget = kInstrumentFixed + (i == 0 ? kFirstExtra : 0) + sysex + lyrics + extra;
     plans.push_back({static_cast<int>(i + 2), budget, sysex, lyrics});
   }
 

@@ -15,9 +15,9 @@ QString shown(std::string_view bytes) { return QString::fromStdString(DisplayTex
 
 // A text box takes about five megabytes a second, and each piece costs it
 // more: it lays out the last screenful of lines again. Pieces of this size
-// keep the event loop waiting about ten milliseconds and add a tenth or so to
-// the time of taking the whole text at once; smaller ones add far more.
-constexpr std::size_t kPieceBytes = 64 * 1024;
+// keep the event loop waiting some 20 ms of work at most and add about a
+// tenth to the time of taking the whole text at once; smaller ones add more.
+constexpr std::size_t kPieceBytes = 128 * 1024;
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 #include "cli/console_commands.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <exception>
 #include <string>
@@ -50,6 +51,25 @@ class Output {
   int error_ = 0;
 };
 
+// Bytes below 0x80 without a CR: text that no decoding changes and that
+// neither ends nor begins a line break. Checked eight bytes at a time, as
+// report lines run to dozens of bytes.
+bool plainAscii(std::string_view bytes) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+  std::size_t i = 0;
+  for (; i + 8 <= bytes.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes.data() + i, 8);
+    const std::uint64_t crBytes = word ^ (kOnes * '\r');  // zero where a byte is CR
+    if ((word | ((crBytes - kOnes) & ~crBytes)) & kHighBits) return false;
+  }
+  for (; i < bytes.size(); ++i) {
+    if (static_cast<unsigned char>(bytes[i]) >= 0x80 || bytes[i] == '\r') return false;
+  }
+  return true;
+}
+
 // The report box of the command line: it starts empty and streams each line
 // out as soon as the next one begins, so memory stays flat however long the
 // report grows.
@@ -62,12 +82,24 @@ class StreamedReport : public ReportWindow {
   void clearReport() override {
     output_.text().clear();
     decoder_.reset();
+    decoderIdle_ = true;
     empty_ = true;
   }
+  // Report lines are almost always plain ASCII, which reads the same in every
+  // encoding: while the decoder holds nothing, they and the line breaks
+  // between them go straight out.
   void appendReport(std::string_view bytes) override {
     if (bytes.empty()) return;
     empty_ = false;
-    decoder_.feed(bytes);
+    if (decoderIdle_ && bytes == "\r\n") {
+      output_.text().push_back('\n');
+    } else if (decoderIdle_ && plainAscii(bytes)) {
+      output_.text().append(bytes);
+    } else {
+      decoder_.feed(bytes);
+      // A piece that ends a line leaves nothing held.
+      decoderIdle_ = bytes.ends_with("\r\n");
+    }
     output_.writeIfLarge();
   }
   bool writeNewFileChecked() override { return writeNewFile_; }
@@ -83,6 +115,7 @@ class StreamedReport : public ReportWindow {
  private:
   Output& output_;
   DisplayTextStream decoder_;
+  bool decoderIdle_ = true;
   bool writeNewFile_;
   bool empty_ = true;
 };

@@ -18,12 +18,12 @@ std::string hexByte(std::uint8_t b) {
   return text;
 }
 
-// Data bytes of a channel message: program change and channel pressure take
-// one, the others two.
-std::size_t channelDataLength(std::uint8_t status) {
-  const std::uint8_t kind = status & 0xF0;
-  return kind == 0xC0 || kind == 0xD0 ? 1 : 2;
-}
+// Data bytes of a channel message by the high half of its status: program
+// change and channel pressure take one, the others two. A table rather than
+// tests: this runs once for nearly every event of a file.
+constexpr std::uint8_t kChannelDataLength[8] = {2, 2, 2, 2, 1, 1, 2, 0};
+
+std::size_t channelDataLength(std::uint8_t status) { return kChannelDataLength[(status >> 4) & 7]; }
 
 const char* varLenProblem(ByteCursor::VarLen r) {
   return r == ByteCursor::VarLen::TooLong ? "is longer than 4 bytes" : "runs past the end of the track";

@@ -96,7 +96,8 @@ void LyricsForm::LyricsCommand(const std::filesystem::path& currentFileName) {
     lyrics_.flush();
     dialogs_.showMessage(this, QString::fromStdString(DisplayText(e.what())));
   }
-  lyrics_.flush();
+  lyrics_.finish(loop_);
+  loop_.throwIfEnding();
   show();
   raise();
   activateWindow();
@@ -206,8 +207,10 @@ void LyricsForm::showWindow() {
 }
 
 void LyricsForm::yield() {
-  lyrics_.flushForYield();
-  loop_.yield();
+  // The box is brought up to date only for a pass of the event loop, which
+  // may paint it or run something that reads it.
+  if (loop_.eventsDue()) lyrics_.flushForYield(loop_);
+  loop_.throwIfEnding();
 }
 
 }  // namespace kelvaro

@@ -158,7 +158,7 @@ void MainForm::ScanChosenFile(const std::filesystem::path& file) {
     report_.flush();
     dialogs_.showMessage(this, QString::fromStdString(DisplayText(e.what())));
   }
-  report_.flush();
+  report_.finish(loop_);
 }
 
 void MainForm::Command1_Click() {
@@ -221,8 +221,10 @@ bool MainForm::writeNewFileChecked() { return Check1->isChecked(); }
 void MainForm::yield() {
   ++tracksStarted_;
   ShowProgress();
-  report_.flushForYield();
-  loop_.yield();
+  // The box is brought up to date only for a pass of the event loop, which
+  // may paint it or run something that reads it.
+  if (loop_.eventsDue()) report_.flushForYield(loop_);
+  loop_.throwIfEnding();
 }
 
 // The scan yields as each track begins: the tracks before it are done.

@@ -6,19 +6,24 @@
 #include <QTextDocument>
 
 #include "text/display_text.h"
+#include "ui/ui_loop.h"
 
 namespace kelvaro {
 namespace {
 
 QString shown(std::string_view bytes) { return QString::fromStdString(DisplayText(bytes)); }
 
-// Often enough to follow the report as it grows.
-constexpr std::chrono::milliseconds kPaintInterval{40};
+// A text box takes about five megabytes a second, and each piece costs it
+// more: it lays out the last screenful of lines again. Pieces of this size
+// keep the event loop waiting some 20 ms of work at most and add about a
+// tenth to the time of taking the whole text at once; smaller ones add more.
+constexpr std::size_t kPieceBytes = 128 * 1024;
 
 }  // namespace
 
 void TextBoxFeed::clear() {
   pending_.clear();
+  pendingStart_ = 0;
   clearPending_ = true;
   openLine_.clear();
   openLineLength_ = 0;
@@ -27,13 +32,75 @@ void TextBoxFeed::clear() {
 void TextBoxFeed::append(std::string_view bytes) { pending_ += bytes; }
 
 void TextBoxFeed::flush() {
-  update();
+  clearBox();
+  insert(std::string_view(pending_).substr(pendingStart_));
+  pending_.clear();
+  pendingStart_ = 0;
   allowPainting(true);
+  // What the box shows now has not been painted yet: the next yield may.
+  lastPainted_ = {};
 }
 
 void TextBoxFeed::flushForYield() {
-  update();
-  allowPainting(Clock::now() - lastPainted_ >= kPaintInterval);
+  clearBox();
+  insert(std::string_view(pending_).substr(pendingStart_));
+  pending_.clear();
+  pendingStart_ = 0;
+  allowPainting(mayPaint());
+}
+
+void TextBoxFeed::flushForYield(UiLoop& loop) {
+  if (!insertWithPasses(loop)) return;
+  insertPiece();
+  allowPainting(mayPaint());
+  loop.runEvents();
+}
+
+void TextBoxFeed::finish(UiLoop& loop) {
+  if (!insertWithPasses(loop)) return;
+  insertPiece();
+  allowPainting(true);
+  lastPainted_ = {};
+}
+
+bool TextBoxFeed::insertWithPasses(UiLoop& loop) {
+  clearBox();
+  while (pending_.size() - pendingStart_ > kPieceBytes) {
+    insertPiece();
+    if (loop.eventsDue()) {
+      allowPainting(mayPaint());
+      loop.runEvents();
+      if (loop.ending()) return false;
+    }
+  }
+  return true;
+}
+
+bool TextBoxFeed::insertPiece() {
+  clearBox();
+  std::string_view rest = std::string_view(pending_).substr(pendingStart_);
+  if (rest.empty()) {
+    pending_.clear();
+    pendingStart_ = 0;
+    return false;
+  }
+  // A piece ends where a line does, when one ends within it.
+  std::size_t length = rest.size();
+  if (length > kPieceBytes) {
+    const std::size_t lineBreak = rest.rfind("\r\n", kPieceBytes);
+    length = lineBreak == std::string_view::npos || lineBreak == 0 ? kPieceBytes : lineBreak;
+  }
+  insert(rest.substr(0, length));
+  pendingStart_ += length;
+  return true;
+}
+
+void TextBoxFeed::clearBox() {
+  if (!clearPending_) return;
+  box_->document()->setUndoRedoEnabled(false);
+  box_->clear();
+  box_->document()->setUndoRedoEnabled(true);
+  clearPending_ = false;
 }
 
 // The box paints when the event loop next runs; kept from painting, it still
@@ -43,16 +110,12 @@ void TextBoxFeed::allowPainting(bool allowed) {
   if (box_->updatesEnabled() != allowed) box_->setUpdatesEnabled(allowed);
 }
 
-void TextBoxFeed::update() {
-  if (!clearPending_ && pending_.empty()) return;
+void TextBoxFeed::insert(std::string_view piece) {
+  if (piece.empty()) return;
 
   // Undo history of added text would only double the memory the box takes.
   QTextDocument* document = box_->document();
   document->setUndoRedoEnabled(false);
-  if (clearPending_) {
-    box_->clear();
-    clearPending_ = false;
-  }
 
   // What the user looks at stays put: neither the caret nor the view follows
   // the text added at the end.
@@ -63,19 +126,19 @@ void TextBoxFeed::update() {
 
   QTextCursor cursor(document);
   cursor.movePosition(QTextCursor::End);
-  std::string bytes;
-  if (!openLine_.empty() && !pending_.starts_with("\r\n")) {
+  std::string continued;
+  std::string_view bytes = piece;
+  if (!openLine_.empty() && !piece.starts_with("\r\n")) {
     // The last line grows: decode it again whole, as its encoding may change.
     cursor.setPosition(cursor.position() - openLineLength_, QTextCursor::KeepAnchor);
-    bytes = openLine_ + pending_;
-  } else {
-    bytes = std::move(pending_);
+    continued = openLine_;
+    continued += piece;
+    bytes = continued;
   }
-  pending_.clear();
   cursor.insertText(shown(bytes));
 
   const std::size_t lastBreak = bytes.rfind("\r\n");
-  openLine_ = lastBreak == std::string::npos ? bytes : bytes.substr(lastBreak + 2);
+  openLine_ = lastBreak == std::string_view::npos ? bytes : bytes.substr(lastBreak + 2);
   openLineLength_ = static_cast<int>(shown(openLine_).size());
   document->setUndoRedoEnabled(true);
 

@@ -1,6 +1,6 @@
 // Report and lyrics text arrives a few bytes at a time. Rebuilding a text
 // box's whole text per line would cost time in proportion to the text, so the
-// bytes are held here and added to the box in one piece whenever the event
+// bytes are held here and added to the box in large pieces whenever the event
 // loop is about to run; the box then shows everything added so far.
 #pragma once
 
@@ -11,6 +11,8 @@
 class QPlainTextEdit;
 
 namespace kelvaro {
+
+class UiLoop;
 
 class TextBoxFeed {
  public:
@@ -26,17 +28,35 @@ class TextBoxFeed {
   // milliseconds: a text box repaints all it shows on every change, which
   // would cost a thousand times the text for a file of many tracks.
   void flushForYield();
+  // A yield with the box brought up to date: text arrives faster than a text
+  // box takes it, so a large amount goes in piece by piece, with a pass of
+  // the event loop between pieces whenever one is due, and one more at the
+  // end. Stops early when the program ends.
+  void flushForYield(UiLoop& loop);
+  // The last flush of a command, in pieces as above, then painting allowed.
+  void finish(UiLoop& loop);
 
  private:
   using Clock = std::chrono::steady_clock;
-  void update();
+  // Adds the next piece of the held text to the box; false once none is left.
+  bool insertPiece();
+  void insert(std::string_view bytes);
+  void clearBox();
+  // Adds all but the last piece, with passes of the event loop when due;
+  // false when the program ends meanwhile.
+  bool insertWithPasses(UiLoop& loop);
   void allowPainting(bool allowed);
+  bool mayPaint() const { return Clock::now() - lastPainted_ >= kPaintInterval; }
+
+  // Often enough to follow the text as it grows.
+  static constexpr std::chrono::milliseconds kPaintInterval{40};
 
   QPlainTextEdit* box_;
   std::string pending_;
+  std::size_t pendingStart_ = 0;  // bytes of pending_ already in the box
   bool clearPending_ = false;
-  std::string openLine_;     // bytes of the box's last line
-  int openLineLength_ = 0;   // its length in the box, in UTF-16 units
+  std::string openLine_;    // bytes of the box's last line
+  int openLineLength_ = 0;  // its length in the box, in UTF-16 units
   Clock::time_point lastPainted_{};
 };
 

@@ -1,4 +1,4 @@
-// kelvaro_make_midi [--events N] [--tracks N] [--sysex N] [--seed S] OUTPUT
+// kelvaro_make_midi [--events N] [--tracks N] [--sysex N] [--lyrics N] [--seed S] OUTPUT
 // Writes a large, realistic Standard MIDI File for the benchmarks and prints
 // what it holds.
 #include <cerrno>
@@ -14,10 +14,13 @@ namespace {
 
 int usage() {
   std::fprintf(stderr,
-               "usage: kelvaro_make_midi [--events N] [--tracks N] [--sysex N] [--seed S] OUTPUT\n"
+               "usage: kelvaro_make_midi [--events N] [--tracks N] [--sysex N] [--lyrics N] "
+               "[--seed S] OUTPUT\n"
                "  --events N  events in the file, End of Track included (default 30000)\n"
                "  --tracks N  MTrk chunks, the tempo track included (default 20)\n"
                "  --sysex N   F0 SysEx messages among the events (default 20)\n"
+               "  --lyrics N  lyric and karaoke text events added to the first instrument track\n"
+               "              (default 0)\n"
                "  --seed S    seed of the generator (default 1)\n");
   return 2;
 }
@@ -44,6 +47,8 @@ int main(int argc, char** argv) {
       target = &options.events;
     else if (!std::strcmp(arg, "--sysex"))
       target = &options.sysex;
+    else if (!std::strcmp(arg, "--lyrics"))
+      target = &options.lyrics;
     else if (!std::strcmp(arg, "--seed"))
       target = &options.seed;
     else if (!std::strcmp(arg, "--tracks"))

@@ -180,6 +180,7 @@ struct InstrumentPlan {
   int number;  // 2 for the first instrument track
   std::uint64_t budget;
   std::uint64_t sysex;
+  std::uint64_t lyrics;  // events asked for on top of the usual few
 };
 
 // Lyrics arrive as lyric events with CR ending a line, and in karaoke style
@@ -203,6 +204,7 @@ TrackWriter instrumentTrack(Rng& rng, const InstrumentPlan& plan) {
   bool noteOffAs80 = index % 3 == 2;
   bool first = plan.number == 2;
   std::uint64_t sysexLeft = plan.sysex;
+  std::uint64_t lyricsLeft = plan.lyrics;
 
   t.meta(0, 0x03, name);
   if (first) {
@@ -243,6 +245,11 @@ TrackWriter instrumentTrack(Rng& rng, const InstrumentPlan& plan) {
       --sysexLeft;
       continue;
     }
+    if (lyricsLeft && rng.below(free) < lyricsLeft) {
+      lyric(t, rng, rng.below(240), syllable);
+      --lyricsLeft;
+      continue;
+    }
     unsigned roll = rng.below(1000);
     if (first && roll < 40) {
       lyric(t, rng, rng.below(240), syllable);
@@ -254,7 +261,7 @@ TrackWriter instrumentTrack(Rng& rng, const InstrumentPlan& plan) {
                 static_cast<int>(rng.below(128)));
     } else if (roll < 101) {
       t.channel(0, 0xC0 | channel, static_cast<int>(rng.below(128)));
-    } else if (free >= sysexLeft + 2) {  // room for the note-off and the SysEx still due
+    } else if (free >= sysexLeft + lyricsLeft + 2) {  // room for the note-off and what is due
       int key = 36 + static_cast<int>(rng.below(60));
       std::uint32_t delta = rng.percent(50) ? 0 : 120u * (1 + rng.below(4));
       t.channel(delta, 0x90 | channel, key, 40 + static_cast<int>(rng.below(88)));
@@ -288,8 +295,8 @@ GeneratedFacts generateSmf(const GeneratorOptions& options, std::ostream& out) {
   // Fixed events: the tempo track's six, each instrument track's six, and
   // the first instrument track's port and karaoke tag.
   constexpr std::uint64_t kTempoMinimum = 6, kInstrumentFixed = 6, kFirstExtra = 2;
-  std::uint64_t minimum =
-      kTempoMinimum + instrumentTracks * kInstrumentFixed + kFirstExtra + options.sysex;
+  std::uint64_t minimum = kTempoMinimum + instrumentTracks * kInstrumentFixed + kFirstExtra +
+                          options.sysex + options.lyrics;
   std::uint64_t events = std::max(options.events, minimum);
 
   std::uint64_t tempoBudget = std::clamp<std::uint64_t>(events / 1000, kTempoMinimum, 2000);
@@ -312,8 +319,9 @@ GeneratedFacts generateSmf(const GeneratorOptions& options, std::ostream& out) {
                                                             weights[i] / weightSum);
     givenEvents += extra;
     givenSysex += sysex;
-    std::uint64_t budget = kInstrumentFixed + (i == 0 ? kFirstExtra : 0) + sysex + extra;
-    plans.push_back({static_cast<int>(i + 2), budget, sysex});
+    std::uint64_t lyrics = i == 0 ? options.lyrics : 0;
+    std::uint64_t budget = kInstrumentFixed + (i == 0 ? kFirstExtra : 0) + sysex + lyrics + extra;
+    plans.push_back({static_cast<int>(i + 2), budget, sysex, lyrics});
   }
 
   out.write("MThd", 4);

@@ -20,6 +20,10 @@ struct GeneratorOptions {
   std::uint64_t events = 30'000;  // events in the whole file, End of Track included
   int tracks = 20;                // MTrk chunks, the tempo track included
   std::uint64_t sysex = 20;       // F0 messages among the events
+  // Lyric and karaoke text events added to the first instrument track, on top
+  // of the few it has anyway: a karaoke file as heavy as the lyrics window
+  // can meet.
+  std::uint64_t lyrics = 0;
   std::uint64_t seed = 1;
 };
 

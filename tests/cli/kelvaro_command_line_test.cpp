@@ -98,6 +98,32 @@ TEST_F(KelvaroCommandLine, ReportPrintsTheReportBoxText) {
   EXPECT_FALSE(std::filesystem::exists(dir / "song1.mid"));
 }
 
+// Names may hold CR and CR LF of their own: a printed line breaks at each
+// CR LF only, a lone CR stays in its line, and each line is decoded alone.
+TEST_F(KelvaroCommandLine, ReportLinesBreakOnlyAtCrLf) {
+  Track first;
+  first.trackName("A\r").endOfTrack();
+  Track second;
+  second.trackName("B\r\nC\xE9").endOfTrack();
+  Track third;
+  third.trackName("D").endOfTrack();
+  write("song.mid", smf::file(1, 480, {first, second, third}));
+  const Outcome r = run({"--report", "song.mid"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out,
+            "\n"
+            " File name: song.mid\n"
+            " No of tracks:  3\n"
+            " Track Format:  1 Time Format:  480\n"
+            "\n"
+            "   1 Messages:      2 Name: A\r\n"
+            "   2 Messages:      2 Name: B\n"
+            "C\xC3\xA9\n"
+            "   3 Messages:      2 Name: D\n"
+            "\n"
+            " End of MID File\n");
+}
+
 TEST_F(KelvaroCommandLine, FileNameLineShowsThePathAsGiven) {
   std::filesystem::create_directory(dir / "sub");
   write("sub/song.mid", twoTrackSong());

@@ -3,8 +3,11 @@
 #include <QByteArrayList>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QTimer>
+#include <string>
 
 #include "headless_main.h"
+#include "ui/ui_loop.h"
 
 class TextBoxFeedTest : public QObject {
   Q_OBJECT
@@ -70,6 +73,52 @@ class TextBoxFeedTest : public QObject {
     QCOMPARE(box.toPlainText(), QStringLiteral("\none\ntwo"));
     feed.flush();
     QVERIFY(box.updatesEnabled());
+  }
+
+  // More text than one piece: lines that end inside a piece, and a line
+  // longer than a piece whose one Windows-1252 byte comes at its very end,
+  // so its first bytes are in the box before its encoding is known.
+  void largeTextGoesInWholeByPieces() {
+    std::string bytes;
+    QString shown;
+    for (int i = 0; i < 12000; ++i) {
+      bytes += "\r\n line " + std::to_string(i);
+      shown += QStringLiteral("\n line ") + QString::number(i);
+    }
+    bytes += "\r\n" + std::string(150000, 'x') + "\xE9";
+    shown += QStringLiteral("\n") + QString(150000, QLatin1Char('x')) + QChar(0xE9);
+    bytes += "\r\n caf\xC3\xA9";
+    shown += QStringLiteral("\n caf\u00E9");
+
+    QPlainTextEdit box;
+    kelvaro::TextBoxFeed feed(&box);
+    kelvaro::UiLoop loop([] {});
+    feed.clear();
+    feed.append(bytes);
+    feed.flushForYield(loop);
+    QCOMPARE(box.toPlainText(), shown);
+
+    feed.append("\r\n last");
+    feed.finish(loop);
+    QCOMPARE(box.toPlainText(), shown + QStringLiteral("\n last"));
+    QVERIFY(box.updatesEnabled());
+  }
+
+  // Between pieces the event loop runs; once the program ends there, no more
+  // text goes in.
+  void endingBetweenPiecesStopsTheFeed() {
+    std::string bytes;
+    for (int i = 0; i < 40000; ++i) bytes += "\r\n line " + std::to_string(i);
+    QPlainTextEdit box;
+    kelvaro::TextBoxFeed feed(&box);
+    kelvaro::UiLoop loop([] {});
+    QTimer::singleShot(0, [&] { loop.endProgram(); });
+    feed.append(bytes);
+    feed.flushForYield(loop);
+    QVERIFY(loop.ending());
+    const QString shown = box.toPlainText();
+    QVERIFY(shown.startsWith(QStringLiteral("\n line 0\n line 1\n")));
+    QVERIFY2(shown.size() < static_cast<qsizetype>(bytes.size()) / 2, "stopped at the first pass");
   }
 };
 

@@ -357,6 +357,7 @@ TEST_F(KelvaroCommandLine, WithoutWindowsSaysHowToGetThem) {
   EXPECT_EQ(r.status, 2);
   EXPECT_NE(r.err.find("--report"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("KELVARO_WITH_UI"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find('\r'), std::string::npos) << r.err;
 }
 #endif
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "cli/output_writer.h"
 #include "lyrics/lyrics_extraction.h"
 #include "midifile/midi_file_component.h"
 #include "report/sysex_scan.h"
@@ -20,21 +21,19 @@ namespace {
 // the scan.
 class Output {
  public:
-  explicit Output(std::FILE* file) : file_(file) {}
+  explicit Output(std::FILE* file) : writer_(file) {}
   std::string& text() { return text_; }
   void writeIfLarge() {
     if (text_.size() >= kBlock) write();
   }
   void write() {
-    if (!text_.empty() && std::fwrite(text_.data(), 1, text_.size(), file_) != text_.size()) {
-      noteFailure();
-    }
+    if (!writer_.write(text_)) noteFailure();
     text_.clear();
   }
   // Writes the rest; false when any write failed.
   bool close() {
     write();
-    if (std::fflush(file_) != 0) noteFailure();
+    if (!writer_.flush()) noteFailure();
     return error_ == 0;
   }
   const char* reason() const { return std::strerror(error_); }
@@ -46,7 +45,7 @@ class Output {
     if (error_ == 0) error_ = errno != 0 ? errno : EIO;
   }
 
-  std::FILE* file_;
+  OutputWriter writer_;
   std::string text_;
   int error_ = 0;
 };
@@ -148,8 +147,11 @@ class CapturedLyrics : public LyricsWindow {
   std::string text_;
 };
 
-void writeText(std::FILE* file, std::string_view text) {
-  std::fwrite(text.data(), 1, text.size(), file);
+// Writes a short text at once; false when that failed.
+bool writeText(std::FILE* file, std::string_view text) {
+  OutputWriter writer(file);
+  const bool written = writer.write(text);
+  return writer.flush() && written;
 }
 
 // Runs one piece of work; a failure's message goes to err.
@@ -206,11 +208,9 @@ int RunConsoleCommand(const CommandLine& commandLine, std::FILE* out, std::FILE*
     case CommandLine::Mode::Lyrics:
       return runLyrics(commandLine, out, err);
     case CommandLine::Mode::Help:
-      writeText(out, HelpText());
-      return std::fflush(out) == 0 ? 0 : 1;
+      return writeText(out, HelpText()) ? 0 : 1;
     case CommandLine::Mode::Version:
-      writeText(out, VersionText());
-      return std::fflush(out) == 0 ? 0 : 1;
+      return writeText(out, VersionText()) ? 0 : 1;
     case CommandLine::Mode::UsageError:
       writeText(err, "kelvaro: " + commandLine.error + "\n" + UsageText());
       return 2;

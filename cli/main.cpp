@@ -7,6 +7,9 @@
 #include "cli/console_commands.h"
 #include "cli/program_arguments.h"
 #include "cli/start_windows.h"
+#if defined(_WIN32) && !defined(KELVARO_NO_WINDOWS)
+#include "cli/parent_console.h"
+#endif
 
 namespace {
 
@@ -32,6 +35,9 @@ int main(int argc, char** argv) {
   const kelvaro::CommandLine commandLine =
       kelvaro::ParseCommandLine(kelvaro::ProgramArguments(argc, argv));
   if (commandLine.mode != kelvaro::CommandLine::Mode::Windows) {
+#if defined(_WIN32) && !defined(KELVARO_NO_WINDOWS)
+    kelvaro::UseParentConsole();
+#endif
     return kelvaro::RunConsoleCommand(commandLine, stdout, stderr);
   }
 #ifndef KELVARO_NO_WINDOWS

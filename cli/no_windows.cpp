@@ -2,15 +2,17 @@
 // all of its work, and says where the windows come from.
 #include <cstdio>
 
+#include "cli/output_writer.h"
 #include "cli/start_windows.h"
 
 namespace kelvaro {
 
 int StartWindows(int, char**, const std::filesystem::path&) {
-  std::fputs(
+  OutputWriter err(stderr);
+  err.write(
       "kelvaro: this build has no windows; use --report or --lyrics (see --help),\n"
-      "or build with the windows (Qt 6, -DKELVARO_WITH_UI=ON) to get them\n",
-      stderr);
+      "or build with the windows (Qt 6, -DKELVARO_WITH_UI=ON) to get them\n");
+  err.flush();
   return 2;
 }
 

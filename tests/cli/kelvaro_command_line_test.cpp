@@ -2,9 +2,14 @@
 // it: no display, output on stdout, reasons on stderr, the exit status.
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/wait.h>
+#endif
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -21,6 +26,31 @@ struct Outcome {
   std::string err;
 };
 
+// How the program is started besides its arguments.
+struct Start {
+  bool offscreen = false;  // QT_QPA_PLATFORM=offscreen
+  int seconds = 0;         // when not 0, ended after that long with status 124
+};
+
+#ifdef _WIN32
+// One argument as CommandLineToArgvW reads it back: quoted, with the
+// backslashes before a quote doubled.
+std::wstring quoted(const std::wstring& argument) {
+  std::wstring q = L"\"";
+  std::size_t backslashes = 0;
+  for (wchar_t c : argument) {
+    if (c == L'\\') {
+      ++backslashes;
+      continue;
+    }
+    q.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
+    q += c;
+    backslashes = 0;
+  }
+  q.append(backslashes * 2, L'\\');
+  return q + L"\"";
+}
+#else
 std::string quoted(const std::string& text) {
   std::string q = "'";
   for (char c : text) {
@@ -32,27 +62,65 @@ std::string quoted(const std::string& text) {
   }
   return q + "'";
 }
+#endif
 
 class KelvaroCommandLine : public ::testing::Test {
  protected:
   // Runs the program in the test's folder with no display of any kind,
-  // unless the prefix (of env) sets one.
-  Outcome run(const std::vector<std::string>& arguments, const std::string& prefix = "") {
+  // unless start asks for the offscreen one. Arguments are UTF-8. Output is
+  // read as bytes, so a "\r" the program writes shows.
+  Outcome run(const std::vector<std::string>& arguments, Start start = {}) {
+    const auto outFile = dir / "stdout.txt";
     const auto errFile = dir / "stderr.txt";
-    std::string command = "cd " + quoted(dir.path().string()) +
-                          " && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " + prefix +
-                          quoted(KELVARO_EXECUTABLE);
-    for (const auto& a : arguments) command += " " + quoted(a);
-    command += " 2>" + quoted(errFile.string());
     Outcome result;
-    std::FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return result;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) result.out.append(buffer, n);
-    const int wait = pclose(pipe);
+#ifdef _WIN32
+    std::wstring command = quoted(smf::utf8Path(KELVARO_EXECUTABLE).native());
+    for (const auto& a : arguments) command += L" " + quoted(smf::utf8Path(a).native());
+    SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    auto create = [&](const std::filesystem::path& file) {
+      return CreateFileW(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherited, CREATE_ALWAYS,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+    };
+    HANDLE out = create(outFile);
+    HANDLE err = create(errFile);
+    SetEnvironmentVariableW(L"QT_QPA_PLATFORM", start.offscreen ? L"offscreen" : nullptr);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = INVALID_HANDLE_VALUE;
+    startup.hStdOutput = out;
+    startup.hStdError = err;
+    PROCESS_INFORMATION process{};
+    const bool started = CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                        dir.path().c_str(), &startup, &process);
+    CloseHandle(out);
+    CloseHandle(err);
+    if (started) {
+      const DWORD limit = start.seconds > 0 ? DWORD(start.seconds) * 1000 : INFINITE;
+      if (WaitForSingleObject(process.hProcess, limit) == WAIT_TIMEOUT) {
+        TerminateProcess(process.hProcess, 124);
+        WaitForSingleObject(process.hProcess, INFINITE);
+      }
+      DWORD code = 0;
+      if (GetExitCodeProcess(process.hProcess, &code)) result.status = int(code);
+      CloseHandle(process.hThread);
+      CloseHandle(process.hProcess);
+    }
+#else
+    std::string command =
+        "cd " + quoted(dir.path().string()) +
+        " && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " +
+        (start.offscreen ? "QT_QPA_PLATFORM=offscreen " : "") +
+        (start.seconds > 0 ? "timeout " + std::to_string(start.seconds) + " " : std::string()) +
+        quoted(KELVARO_EXECUTABLE);
+    for (const auto& a : arguments) command += " " + quoted(a);
+    command += " >" + quoted(outFile.string()) + " 2>" + quoted(errFile.string());
+    const int wait = std::system(command.c_str());
     result.status = WIFEXITED(wait) ? WEXITSTATUS(wait) : -1;
+#endif
+    result.out = smf::readFile(outFile);
     result.err = smf::readFile(errFile);
+    std::filesystem::remove(outFile);
     std::filesystem::remove(errFile);
     return result;
   }
@@ -66,7 +134,8 @@ class KelvaroCommandLine : public ::testing::Test {
 };
 
 const smf::Bytes kSystemOn = smf::bytes({0x7E, 0x7F, 0x09, 0x01, 0xF7});
-const smf::Bytes kGsReset = smf::bytes({0x41, 0x10, 0x42, 0x12, 0x40, 0x00, 0x7F, 0x00, 0x41, 0xF7});
+const smf::Bytes kGsReset =
+    smf::bytes({0x41, 0x10, 0x42, 0x12, 0x40, 0x00, 0x7F, 0x00, 0x41, 0xF7});
 
 // Two tracks named in Windows-1252 and in UTF-8, with a GS reset SysEx.
 smf::Bytes twoTrackSong() {
@@ -145,6 +214,51 @@ TEST_F(KelvaroCommandLine, WriteNewFileWritesTheCopyWithSystemOn) {
   second.trackName("Caf\xC3\xA9").sysex(0, kSystemOn).noteOn(0, 0, 60, 90).endOfTrack();
   EXPECT_EQ(smf::readFile(dir / "song1.mid"), smf::file(1, 480, {first, second}));
   EXPECT_EQ(smf::readFile(dir / "song.mid"), original);
+}
+
+// A name outside ASCII and the system's code page, with a space: the same
+// UTF-8 bytes come out on every system, and the copy gets the right name.
+TEST_F(KelvaroCommandLine, NameOutsideAsciiComesOutAsUtf8) {
+  const std::string name =
+      "se\xC3\xB1"
+      "al \xE3\x82\xBD\xE3\x83\xB3\xE3\x82\xB0.kar";
+  const std::string copy =
+      "se\xC3\xB1"
+      "al \xE3\x82\xBD\xE3\x83\xB3\xE3\x82\xB0"
+      "1.mid";
+  Track words;
+  words.sysex(0, kGsReset).lyric(0, "Hola\r").endOfTrack();
+  write(name, smf::file(0, 96, {words}));
+
+  const Outcome report = run({"--report", "--write-new-file", name});
+  EXPECT_EQ(report.status, 0) << report.err;
+  EXPECT_EQ(report.out,
+            "\n"
+            " File name: " +
+                name +
+                "\n"
+                " No of tracks:  1\n"
+                " Track Format:  0 Time Format:  96\n"
+                "\n"
+                "   1 Messages:      3 Name: \n"
+            "     No  1 - Length:  11 - F0 41 10 42 12 40 0 7F 0 41 F7\n"
+                "\n"
+                " End of MID File\n");
+  EXPECT_TRUE(std::filesystem::exists(dir / copy));
+
+  const Outcome lyrics = run({"--lyrics", name});
+  EXPECT_EQ(lyrics.status, 0) << lyrics.err;
+  EXPECT_EQ(lyrics.out, "Quavertide Lyric Display - " + name +
+                            "\n"
+                            "\n"
+                            "           File name: " +
+                            name +
+                            "\n"
+                            "           No of tracks:  1\n"
+                            "           Track Format:  0 Time Format:  96\n"
+                            "\n"
+                            "          Hola\n"
+                            "          \n");
 }
 
 TEST_F(KelvaroCommandLine, FileThatCannotBeOpenedPrintsNothingAndFails) {
@@ -251,15 +365,17 @@ TEST_F(KelvaroCommandLine, HelpAndVersion) {
 TEST_F(KelvaroCommandLine, WindowsStayUpUntilClosed) {
   write("song.mid", twoTrackSong());
   // Still running when timeout ends it: the windows program took over.
-  const Outcome r = run({"song.mid"}, "QT_QPA_PLATFORM=offscreen timeout 2 ");
+  const Outcome r = run({"song.mid"}, Start{true, 2});
   EXPECT_EQ(r.status, 124) << r.err;
 }
 
+#ifndef _WIN32
 TEST_F(KelvaroCommandLine, WindowsWithoutADisplaySayWhatToDo) {
   const Outcome r = run({});
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("--report"), std::string::npos) << r.err;
 }
+#endif
 #else
 TEST_F(KelvaroCommandLine, WithoutWindowsSaysHowToGetThem) {
   write("song.mid", twoTrackSong());
@@ -267,6 +383,7 @@ TEST_F(KelvaroCommandLine, WithoutWindowsSaysHowToGetThem) {
   EXPECT_EQ(r.status, 2);
   EXPECT_NE(r.err.find("--report"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("KELVARO_WITH_UI"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find('\r'), std::string::npos) << r.err;
 }
 #endif
 

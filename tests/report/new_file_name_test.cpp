@@ -5,12 +5,13 @@
 #include <string>
 
 #include "report/sysex_scan.h"
+#include "support/smf_builder.h"
 
 namespace {
 
 struct NameCase {
   const char* label;
-  std::string scanned;  // native bytes
+  std::string scanned;  // UTF-8; on POSIX the native bytes, valid UTF-8 or not
   std::string expected;
 };
 
@@ -21,7 +22,8 @@ class NewFileNameTest : public ::testing::TestWithParam<NameCase> {};
 
 TEST_P(NewFileNameTest, CutsFourCharactersAndAddsOneDotMid) {
   const NameCase& c = GetParam();
-  EXPECT_EQ(kelvaro::NewFileName(std::filesystem::path(c.scanned)).native(), c.expected);
+  EXPECT_EQ(kelvaro::NewFileName(smf::utf8Path(c.scanned)).native(),
+            smf::utf8Path(c.expected).native());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -40,12 +42,20 @@ INSTANTIATE_TEST_SUITE_P(
                       // Four two-byte letters are four characters, not eight bytes.
                       NameCase{"Utf8CutByCodePoint", "/d/ab\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9",
                                "/d/ab1.mid"},
-                      NameCase{"Utf8FourByteLetter", "/d/x\xF0\x9F\x8E\xB5.kr", "/d/x1.mid"},
-                      // Not UTF-8: bytes are characters, even where that splits a letter.
-                      NameCase{"InvalidUtf8CutByByte", "/d/ab\xC3\xA9\xFF.m",
-                               "/d/ab\xC3"
-                               "1.mid"},
-                      NameCase{"OverlongIsInvalid", "/d/ab\xC0\xAF.m", "/d/ab1.mid"}),
+                      // On Windows a surrogate pair of UTF-16.
+                      NameCase{"Utf8FourByteLetter", "/d/x\xF0\x9F\x8E\xB5.kr", "/d/x1.mid"}),
     [](const auto& instance) { return std::string(instance.param.label); });
+
+// Only a POSIX name can hold bytes that are not UTF-8.
+#ifndef _WIN32
+INSTANTIATE_TEST_SUITE_P(NotUtf8, NewFileNameTest,
+                         ::testing::Values(
+                             // Not UTF-8: bytes are characters, even where that splits a letter.
+                             NameCase{"InvalidUtf8CutByByte", "/d/ab\xC3\xA9\xFF.m",
+                                      "/d/ab\xC3"
+                                      "1.mid"},
+                             NameCase{"OverlongIsInvalid", "/d/ab\xC0\xAF.m", "/d/ab1.mid"}),
+                         [](const auto& instance) { return std::string(instance.param.label); });
+#endif
 
 }  // namespace

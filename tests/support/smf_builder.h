@@ -125,6 +125,17 @@ inline Bytes readFile(const std::filesystem::path& path) {
   return Bytes(std::istreambuf_iterator<char>(in), {});
 }
 
+// A path from UTF-8 bytes. On Windows a path made from a narrow string reads
+// it in the ANSI code page (MinGW even widens byte by byte), so the bytes go
+// in as UTF-8; on POSIX they are the native name as they stand.
+inline std::filesystem::path utf8Path(std::string_view bytes) {
+#ifdef _WIN32
+  return std::filesystem::path(std::u8string(bytes.begin(), bytes.end()));
+#else
+  return std::filesystem::path(bytes);
+#endif
+}
+
 // A fresh folder under the system's temporary folder, removed at the end.
 class TempDir {
  public:
@@ -144,7 +155,8 @@ class TempDir {
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
   const std::filesystem::path& path() const { return path_; }
-  std::filesystem::path operator/(std::string_view name) const { return path_ / name; }
+  // name is UTF-8, so that fixtures with names outside ASCII work everywhere.
+  std::filesystem::path operator/(std::string_view name) const { return path_ / utf8Path(name); }
 
  private:
   std::filesystem::path path_;

@@ -14,6 +14,7 @@
 #include "cli/json_report.h"
 #include "cli/ordered_runner.h"
 #include "cli/progress_line.h"
+#include "report/text_forms.h"
 
 namespace kelvaro {
 namespace {
@@ -34,11 +35,6 @@ bool isWalkedFolder(const CommandLine& commandLine, const std::filesystem::path&
   std::error_code error;
   return commandLine.recursive && path != kStandardInputPath &&
          std::filesystem::is_directory(path, error);
-}
-
-std::string shown(const std::filesystem::path& path) {
-  const std::u8string text = path.u8string();
-  return std::string(text.begin(), text.end());
 }
 
 int jobCount(const CommandLine& commandLine) {
@@ -115,13 +111,13 @@ int RunCollection(const CommandLine& commandLine, std::FILE* out, std::FILE* err
           slot = readFile(commandLine, files[index]);
         } catch (const std::exception& e) {
           slot.failed = true;
-          slot.error = shown(files[index].path) + ": " + e.what();
+          slot.error = pathBytes(files[index].path) + ": " + e.what();
         }
       },
       [&](std::size_t index) {
         FileResult& result = slots[index % ahead];
         if (separated) {
-          write((index == 0 ? "==> " : "\n==> ") + shown(files[index].path) + " <==\n");
+          write((index == 0 ? "==> " : "\n==> ") + pathBytes(files[index].path) + " <==\n");
         }
         write(result.text);
         if (result.failed) {

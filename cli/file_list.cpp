@@ -4,14 +4,10 @@
 #include <system_error>
 
 #include "cli/command_line.h"
+#include "report/text_forms.h"
 
 namespace kelvaro {
 namespace {
-
-std::string shown(const std::filesystem::path& path) {
-  const std::u8string text = path.u8string();
-  return std::string(text.begin(), text.end());
-}
 
 char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -22,7 +18,7 @@ void walkFolder(const std::filesystem::path& folder, std::vector<ListedFile>& fi
   const std::filesystem::directory_iterator end;
   for (; !error && it != end; it.increment(error)) entries.push_back(*it);
   if (error) {
-    files.push_back({folder, shown(folder) + ": cannot read the folder: " + error.message()});
+    files.push_back({folder, pathBytes(folder) + ": cannot read the folder: " + error.message()});
     return;
   }
   std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
@@ -45,7 +41,7 @@ void walkFolder(const std::filesystem::path& folder, std::vector<ListedFile>& fi
 }  // namespace
 
 bool IsMidiFileName(const std::filesystem::path& name) {
-  const std::string extension = shown(name.extension());
+  const std::string extension = pathBytes(name.extension());
   std::string lower(extension.size(), '\0');
   std::transform(extension.begin(), extension.end(), lower.begin(), lowerAscii);
   return lower == ".mid" || lower == ".midi" || lower == ".kar" || lower == ".rmi";
@@ -62,7 +58,7 @@ std::vector<ListedFile> ListFiles(const std::vector<std::filesystem::path>& path
       walkFolder(path, files);
     } else {
       files.push_back(
-          {path, shown(path) + ": is a folder (--recursive reads the MIDI files in it)"});
+          {path, pathBytes(path) + ": is a folder (--recursive reads the MIDI files in it)"});
     }
   }
   return files;

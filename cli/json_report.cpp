@@ -13,6 +13,7 @@
 #include "midifile/midi_file_component.h"
 #include "report/sysex_scan.h"
 #include "text/display_text.h"
+#include "report/text_forms.h"
 
 namespace kelvaro {
 namespace {
@@ -20,11 +21,6 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 constexpr int kMetaTrackName = 0x03;
-
-std::string shown(const std::filesystem::path& path) {
-  const std::u8string text = path.u8string();
-  return std::string(text.begin(), text.end());
-}
 
 // The copy is written by the scan itself, so that --json writes exactly the
 // file that --report writes; its text is not wanted here.
@@ -138,7 +134,7 @@ std::string HexBytes(std::string_view bytes) {
 JsonOfFileResult JsonOfFile(const std::filesystem::path& file, const JsonRequest& request) {
   JsonOfFileResult result;
   Json object;
-  object["path"] = shown(file);
+  object["path"] = pathBytes(file);
   try {
     std::optional<std::string> standardInput;
     if (file == kStandardInputPath) standardInput = ReadStandardInput();
@@ -149,7 +145,7 @@ JsonOfFileResult JsonOfFile(const std::filesystem::path& file, const JsonRequest
       if (request.writeNewFile) {
         SilentReport silent;
         ScanFile(file, mf1, silent);
-        object["new_file"] = shown(NewFileName(file));
+        object["new_file"] = pathBytes(NewFileName(file));
         result.wroteNewFile = true;
       }
     }

@@ -83,9 +83,10 @@ bool IsCollectionRun(const CommandLine& commandLine) {
 
 int RunCollection(const CommandLine& commandLine, std::FILE* out, std::FILE* err) {
   const std::vector<ListedFile> files = ListFiles(commandLine.paths, commandLine.recursive);
-  const bool several = commandLine.paths.size() > 1 ||
-                       std::any_of(commandLine.paths.begin(), commandLine.paths.end(),
-                                   [&](const auto& path) { return isWalkedFolder(commandLine, path); });
+  const bool several =
+      commandLine.paths.size() > 1 ||
+      std::any_of(commandLine.paths.begin(), commandLine.paths.end(),
+                  [&](const auto& path) { return isWalkedFolder(commandLine, path); });
   const bool separated = several && !commandLine.json;
   const int jobs = jobCount(commandLine);
   const std::size_t ahead = static_cast<std::size_t>(jobs) * kAheadPerJob;

@@ -140,9 +140,9 @@ CommandLine ParseCommandLine(const std::vector<std::filesystem::path>& arguments
       return usageError("more than one file given ('" + shown(line.paths[1]) + "')");
     }
     if (line.writeNewFile) return usageError("--write-new-file goes with --report");
-    for (const auto& [given, name] : {std::pair{line.recursive, "--recursive"},
-                                      std::pair{line.jobs != 0, "--jobs"},
-                                      std::pair{line.json, "--json"}}) {
+    for (const auto& [given, name] :
+         {std::pair{line.recursive, "--recursive"}, std::pair{line.jobs != 0, "--jobs"},
+          std::pair{line.json, "--json"}}) {
       if (given) return usageError(std::string(name) + " goes with --report or --lyrics");
     }
     return line;
@@ -154,11 +154,11 @@ CommandLine ParseCommandLine(const std::vector<std::filesystem::path>& arguments
     return usageError(std::string(reportGiven ? "--report" : "--lyrics") +
                       " needs a FILE or folder");
   }
-  const auto stdinCount =
-      std::count(line.paths.begin(), line.paths.end(), kStandardInputPath);
+  const auto stdinCount = std::count(line.paths.begin(), line.paths.end(), kStandardInputPath);
   if (stdinCount > 1) return usageError("'-' (standard input) can be given only once");
   if (stdinCount == 1 && line.writeNewFile) {
-    return usageError("--write-new-file has no folder to write the copy of '-' (standard input) in");
+    return usageError(
+        "--write-new-file has no folder to write the copy of '-' (standard input) in");
   }
   return line;
 }

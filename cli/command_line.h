@@ -12,14 +12,14 @@ namespace kelvaro {
 struct CommandLine {
   enum class Mode { Windows, Report, Lyrics, Help, Version, UsageError };
   Mode mode = Mode::Windows;
-  bool writeNewFile = false;    // --write-new-file, with --report only
-  std::filesystem::path file;   // the first PATH as given; empty when none was given
+  bool writeNewFile = false;                 // --write-new-file, with --report only
+  std::filesystem::path file;                // the first PATH as given; empty when none was given
   std::vector<std::filesystem::path> paths;  // every PATH, in the order given
-  bool recursive = false;       // --recursive, -r: folders are walked
-  int jobs = 0;                 // --jobs N; 0 for one per core
-  bool json = false;            // --json: one JSON object a file
-  bool lyricsToo = false;       // --report and --lyrics together, with --json only
-  std::string error;            // what is wrong, for UsageError
+  bool recursive = false;                    // --recursive, -r: folders are walked
+  int jobs = 0;                              // --jobs N; 0 for one per core
+  bool json = false;                         // --json: one JSON object a file
+  bool lyricsToo = false;                    // --report and --lyrics together, with --json only
+  std::string error;                         // what is wrong, for UsageError
 };
 
 // The PATH that stands for standard input.

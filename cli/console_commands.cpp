@@ -22,8 +22,7 @@ namespace {
 
 // Output collected in memory and written in large blocks: a report can run to
 // hundreds of thousands of lines, and a write per line would cost more than
-// the scan.
-// Without a file, the text stays in memory for the caller.
+// the scan. Without a file, the text stays in memory for the caller.
 class Output {
  public:
   explicit Output(std::FILE* file) : file_(file) {}

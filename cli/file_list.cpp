@@ -47,8 +47,7 @@ bool IsMidiFileName(const std::filesystem::path& name) {
   return lower == ".mid" || lower == ".midi" || lower == ".kar" || lower == ".rmi";
 }
 
-std::vector<ListedFile> ListFiles(const std::vector<std::filesystem::path>& paths,
-                                  bool recursive) {
+std::vector<ListedFile> ListFiles(const std::vector<std::filesystem::path>& paths, bool recursive) {
   std::vector<ListedFile> files;
   for (const auto& path : paths) {
     std::error_code error;

@@ -23,7 +23,6 @@ bool IsMidiFileName(const std::filesystem::path& name);
 // subfolder's place. A symbolic link to a folder inside a folder is not
 // followed, so a walk always ends; a PATH given as a link is followed.
 // Anything that is not a folder is listed as a file, to be read or to fail.
-std::vector<ListedFile> ListFiles(const std::vector<std::filesystem::path>& paths,
-                                  bool recursive);
+std::vector<ListedFile> ListFiles(const std::vector<std::filesystem::path>& paths, bool recursive);
 
 }  // namespace kelvaro

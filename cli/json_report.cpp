@@ -2,18 +2,17 @@
 
 #include <cstdint>
 #include <exception>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string_view>
-
-#include <nlohmann/json.hpp>
 
 #include "cli/command_line.h"
 #include "cli/console_commands.h"
 #include "lyrics/lyrics_extraction.h"
 #include "midifile/midi_file_component.h"
 #include "report/sysex_scan.h"
-#include "text/display_text.h"
 #include "report/text_forms.h"
+#include "text/display_text.h"
 
 namespace kelvaro {
 namespace {
@@ -111,8 +110,7 @@ Json errorObject(const std::exception& failure) {
   error["code"] = midi ? Json(static_cast<int>(midi->code())) : Json(nullptr);
   error["message"] = failure.what();
   error["track"] = midi && midi->track() != 0 ? Json(midi->track()) : Json(nullptr);
-  error["byte_offset"] =
-      midi && midi->byteOffset() ? Json(*midi->byteOffset()) : Json(nullptr);
+  error["byte_offset"] = midi && midi->byteOffset() ? Json(*midi->byteOffset()) : Json(nullptr);
   return error;
 }
 

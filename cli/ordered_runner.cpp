@@ -12,8 +12,8 @@ void RunInOrder(std::size_t count, int jobs, std::size_t ahead,
                 const std::function<void(std::size_t index)>& work,
                 const std::function<void(std::size_t index)>& deliver) {
   ahead = std::max<std::size_t>(ahead, 1);
-  const std::size_t threads =
-      std::min<std::size_t>(static_cast<std::size_t>(std::max(jobs, 1)), std::max<std::size_t>(count, 1));
+  const std::size_t threads = std::min<std::size_t>(static_cast<std::size_t>(std::max(jobs, 1)),
+                                                    std::max<std::size_t>(count, 1));
   if (threads <= 1) {
     for (std::size_t i = 0; i < count; ++i) {
       work(i);
@@ -23,8 +23,8 @@ void RunInOrder(std::size_t count, int jobs, std::size_t ahead,
   }
 
   std::mutex mutex;
-  std::condition_variable workDone;     // an item's work finished
-  std::condition_variable roomAhead;    // an item was delivered
+  std::condition_variable workDone;      // an item's work finished
+  std::condition_variable roomAhead;     // an item was delivered
   std::vector<char> finished(ahead, 0);  // by slot: the item in it is done
   std::size_t nextToStart = 0;
   std::size_t delivered = 0;

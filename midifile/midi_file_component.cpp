@@ -133,11 +133,13 @@ void MidiFileComponent::openFile() {
     errno = 0;
     std::ifstream in(path_, std::ios::binary);
     if (!in)
-      fail(ErrorCode::FileUnreadable, name + ": cannot open: " + std::strerror(errno ? errno : EIO));
+      fail(ErrorCode::FileUnreadable,
+           name + ": cannot open: " + std::strerror(errno ? errno : EIO));
     in.read(reinterpret_cast<char*>(state->bytes.get()), static_cast<std::streamsize>(state->size));
     if (static_cast<std::size_t>(in.gcount()) != state->size)
       fail(ErrorCode::FileUnreadable,
-           name + ": cannot read: " + (errno ? std::strerror(errno) : "the file changed while read"));
+           name +
+               ": cannot read: " + (errno ? std::strerror(errno) : "the file changed while read"));
   }
 
   LayoutResult result = ReadSmfLayout(state->bytes.get(), state->size);

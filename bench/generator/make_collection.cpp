@@ -68,7 +68,8 @@ int main(int argc, char** argv) {
     const bool karaoke = n % 5 == 0;
     const bool upper = n % 7 == 0;
     std::snprintf(name, sizeof name, "album%03ld/%s%05ld.%s", n / kFilesPerFolder,
-                  upper ? "SONG" : "song", n, karaoke ? (upper ? "KAR" : "kar") : (upper ? "MID" : "mid"));
+                  upper ? "SONG" : "song", n,
+                  karaoke ? (upper ? "KAR" : "kar") : (upper ? "MID" : "mid"));
     const std::filesystem::path path = std::filesystem::path(folder) / name;
     std::filesystem::create_directories(path.parent_path());
     std::ofstream out(path, std::ios::binary | std::ios::trunc);

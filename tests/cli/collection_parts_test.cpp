@@ -26,14 +26,14 @@ TEST_P(MidiFileNameTest, TakesTheFourExtensionsInAnyCase) {
   EXPECT_EQ(kelvaro::IsMidiFileName(GetParam().name), GetParam().taken) << GetParam().name;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Names, MidiFileNameTest,
-    ::testing::Values(NameCase{"a.mid", true}, NameCase{"A.MID", true}, NameCase{"b.Midi", true},
-                      NameCase{"c.KAR", true}, NameCase{"d.rmi", true},
-                      NameCase{"song.mid.txt", false}, NameCase{"mid", false},
-                      NameCase{".mid", false}, NameCase{"x.mi", false},
-                      NameCase{"x.midx", false}, NameCase{"x.ka", false},
-                      NameCase{"noextension", false}));
+INSTANTIATE_TEST_SUITE_P(Names, MidiFileNameTest,
+                         ::testing::Values(NameCase{"a.mid", true}, NameCase{"A.MID", true},
+                                           NameCase{"b.Midi", true}, NameCase{"c.KAR", true},
+                                           NameCase{"d.rmi", true}, NameCase{"song.mid.txt", false},
+                                           NameCase{"mid", false}, NameCase{".mid", false},
+                                           NameCase{"x.mi", false}, NameCase{"x.midx", false},
+                                           NameCase{"x.ka", false},
+                                           NameCase{"noextension", false}));
 
 TEST(ListFiles, FilesAsGivenFoldersOnlyWhenRecursive) {
   smf::TempDir dir;
@@ -48,9 +48,9 @@ TEST(ListFiles, FilesAsGivenFoldersOnlyWhenRecursive) {
     EXPECT_EQ(f.error, "") << f.path;
     paths.push_back(f.path);
   }
-  EXPECT_EQ(paths, (std::vector<std::filesystem::path>{temp / "missing.mid", "-",
-                                                       temp / "f" / "A.kar", temp / "f" / "b.mid",
-                                                       temp / "f" / "z" / "c.rmi"}));
+  EXPECT_EQ(paths,
+            (std::vector<std::filesystem::path>{temp / "missing.mid", "-", temp / "f" / "A.kar",
+                                                temp / "f" / "b.mid", temp / "f" / "z" / "c.rmi"}));
 
   const auto flat = kelvaro::ListFiles({temp / "f"}, false);
   ASSERT_EQ(flat.size(), 1u);

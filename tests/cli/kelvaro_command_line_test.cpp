@@ -1,17 +1,15 @@
 // The program run for real from its command line, as a user or a script runs
 // it: no display, output on stdout, reasons on stderr, the exit status.
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "support/smf_builder.h"
 
@@ -251,7 +249,6 @@ TEST_F(KelvaroCommandLine, WithoutWindowsSaysHowToGetThem) {
 }
 #endif
 
-
 // Runs over many files and folders.
 
 smf::Bytes brokenSong() {
@@ -297,9 +294,9 @@ class KelvaroCollection : public KelvaroCommandLine {
     return joined;
   }
 
-  const std::vector<std::string> kTreeInOrder = {
-      "songs/B.KAR",         "songs/a.mid",     "songs/broken.mid",
-      "songs/not_midi.Midi", "songs/sub/c.rmi", "songs/sub/deeper/D.mid"};
+  const std::vector<std::string> kTreeInOrder = {"songs/B.KAR",      "songs/a.mid",
+                                                 "songs/broken.mid", "songs/not_midi.Midi",
+                                                 "songs/sub/c.rmi",  "songs/sub/deeper/D.mid"};
 };
 
 std::string lastLine(const std::string& text) {
@@ -356,8 +353,10 @@ TEST_F(KelvaroCollection, AllReadGivesStatusZeroAndNoProgressOffATerminal) {
 }
 
 TEST_F(KelvaroCollection, OneFileGivesTodaysOutput) {
-  for (const auto& arguments : std::vector<std::vector<std::string>>{
-           {"--report", "songs/a.mid"}, {"--report=songs/a.mid"}, {"-r", "--report", "songs/a.mid"}}) {
+  for (const auto& arguments :
+       std::vector<std::vector<std::string>>{{"--report", "songs/a.mid"},
+                                             {"--report=songs/a.mid"},
+                                             {"-r", "--report", "songs/a.mid"}}) {
     const Outcome r = run(arguments);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, std::string(kTwoTrackReport).replace(13, 8, "songs/a.mid"));
@@ -379,11 +378,11 @@ TEST_F(KelvaroCollection, LinksToFilesAreReadLinksToFoldersAreNot) {
   for (std::string line; std::getline(out, line);) {
     if (line.rfind("==> ", 0) == 0) separators.push_back(line);
   }
-  EXPECT_EQ(separators, (std::vector<std::string>{
-                            "==> songs/B.KAR <==", "==> songs/a.mid <==",
-                            "==> songs/broken.mid <==", "==> songs/link.mid <==",
-                            "==> songs/not_midi.Midi <==", "==> songs/sub/c.rmi <==",
-                            "==> songs/sub/deeper/D.mid <=="}));
+  EXPECT_EQ(separators,
+            (std::vector<std::string>{
+                "==> songs/B.KAR <==", "==> songs/a.mid <==", "==> songs/broken.mid <==",
+                "==> songs/link.mid <==", "==> songs/not_midi.Midi <==", "==> songs/sub/c.rmi <==",
+                "==> songs/sub/deeper/D.mid <=="}));
 }
 
 // Every copy beside its file, named as --report names it, and nothing else.
@@ -465,8 +464,7 @@ TEST_F(KelvaroCollection, JsonHoldsTheReportsFactsAndTheErrors) {
   EXPECT_EQ(error.at("track"), 2);
   ASSERT_TRUE(error.at("byte_offset").is_number()) << error;
   const std::string offset = std::to_string(error.at("byte_offset").get<long long>());
-  EXPECT_NE(error.at("message").get<std::string>().find("byte offset " + offset),
-            std::string::npos)
+  EXPECT_NE(error.at("message").get<std::string>().find("byte offset " + offset), std::string::npos)
       << error;
   EXPECT_EQ(broken.at("tracks").size(), 1u) << "the track read before the failure stays";
 

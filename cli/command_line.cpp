@@ -1,11 +1,13 @@
 #include "cli/command_line.h"
 
+#include <algorithm>
+#include <charconv>
+#include <optional>
+#include <system_error>
+#include <utility>
+
 namespace kelvaro {
 namespace {
-
-bool is(const std::filesystem::path& argument, const char* option) {
-  return argument.native() == std::filesystem::path(option).native();
-}
 
 bool looksLikeOption(const std::filesystem::path& argument) {
   const auto& text = argument.native();
@@ -24,80 +26,187 @@ CommandLine usageError(std::string what) {
   return line;
 }
 
+// An option as given, split at its first '=' when it is a long option:
+// --jobs=4 gives --jobs and 4.
+struct SplitOption {
+  std::filesystem::path name;
+  std::optional<std::filesystem::path> value;
+};
+
+SplitOption splitOption(const std::filesystem::path& argument) {
+  const auto& text = argument.native();
+  using Char = std::filesystem::path::value_type;
+  const bool isLong = text.size() > 2 && text[1] == Char('-');
+  const auto equals = isLong ? text.find(Char('=')) : std::filesystem::path::string_type::npos;
+  if (equals == std::filesystem::path::string_type::npos) return {argument, std::nullopt};
+  return {std::filesystem::path(text.substr(0, equals)),
+          std::filesystem::path(text.substr(equals + 1))};
+}
+
+constexpr int kMaxJobs = 1024;
+
+std::optional<int> jobCount(const std::filesystem::path& value) {
+  const std::string text = shown(value);
+  int jobs = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), jobs);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size() || jobs < 1 ||
+      jobs > kMaxJobs) {
+    return std::nullopt;
+  }
+  return jobs;
+}
+
 }  // namespace
 
 CommandLine ParseCommandLine(const std::vector<std::filesystem::path>& arguments) {
   CommandLine line;
-  bool fileGiven = false;
+  bool reportGiven = false;
+  bool lyricsGiven = false;
   bool optionsEnded = false;
-  for (const auto& argument : arguments) {
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const auto& argument = arguments[i];
     if (!optionsEnded && looksLikeOption(argument)) {
-      if (is(argument, "--")) {
+      const SplitOption option = splitOption(argument);
+      // The value of --report=PATH, --lyrics=PATH or --jobs=N; --jobs also
+      // takes the next argument.
+      if (option.name == "--") {
         optionsEnded = true;
-      } else if (is(argument, "--help") || is(argument, "-h")) {
-        return CommandLine{CommandLine::Mode::Help, false, {}, {}};
-      } else if (is(argument, "--version")) {
-        return CommandLine{CommandLine::Mode::Version, false, {}, {}};
-      } else if (is(argument, "--report") || is(argument, "--lyrics")) {
-        const auto mode =
-            is(argument, "--report") ? CommandLine::Mode::Report : CommandLine::Mode::Lyrics;
-        if (line.mode != CommandLine::Mode::Windows) {
-          return usageError("give only one of --report and --lyrics");
+        continue;
+      }
+      if (option.name == "--jobs") {
+        std::filesystem::path value;
+        if (option.value) {
+          value = *option.value;
+        } else if (i + 1 < arguments.size()) {
+          value = arguments[++i];
+        } else {
+          return usageError("--jobs needs a number");
         }
-        line.mode = mode;
-      } else if (is(argument, "--write-new-file")) {
+        const auto jobs = jobCount(value);
+        if (!jobs) {
+          return usageError("--jobs takes a number from 1 to " + std::to_string(kMaxJobs) +
+                            ", not '" + shown(value) + "'");
+        }
+        line.jobs = *jobs;
+        continue;
+      }
+      if (option.name == "--report" || option.name == "--lyrics") {
+        (option.name == "--report" ? reportGiven : lyricsGiven) = true;
+        if (option.value) {
+          if (option.value->empty()) return usageError("the file name is empty");
+          line.paths.push_back(*option.value);
+        }
+        continue;
+      }
+      if (option.value) {
+        return usageError("option '" + shown(option.name) + "' takes no value");
+      }
+      if (option.name == "--help" || option.name == "-h") {
+        CommandLine help;
+        help.mode = CommandLine::Mode::Help;
+        return help;
+      } else if (option.name == "--version") {
+        CommandLine version;
+        version.mode = CommandLine::Mode::Version;
+        return version;
+      } else if (option.name == "--write-new-file") {
         line.writeNewFile = true;
+      } else if (option.name == "--recursive" || option.name == "-r") {
+        line.recursive = true;
+      } else if (option.name == "--json") {
+        line.json = true;
       } else {
         return usageError("unknown option '" + shown(argument) + "'");
       }
       continue;
     }
-    if (fileGiven) return usageError("more than one file given ('" + shown(argument) + "')");
     if (argument.empty()) return usageError("the file name is empty");
-    line.file = argument;
-    fileGiven = true;
+    line.paths.push_back(argument);
   }
-  if (line.writeNewFile && line.mode != CommandLine::Mode::Report) {
+  if (reportGiven && lyricsGiven && !line.json) {
+    return usageError("give only one of --report and --lyrics (both go together with --json)");
+  }
+  if (reportGiven) {
+    line.mode = CommandLine::Mode::Report;
+    line.lyricsToo = lyricsGiven;
+  } else if (lyricsGiven) {
+    line.mode = CommandLine::Mode::Lyrics;
+  }
+  if (!line.paths.empty()) line.file = line.paths.front();
+
+  const bool console = reportGiven || lyricsGiven;
+  if (!console) {
+    if (line.paths.size() > 1) {
+      return usageError("more than one file given ('" + shown(line.paths[1]) + "')");
+    }
+    if (line.writeNewFile) return usageError("--write-new-file goes with --report");
+    for (const auto& [given, name] :
+         {std::pair{line.recursive, "--recursive"}, std::pair{line.jobs != 0, "--jobs"},
+          std::pair{line.json, "--json"}}) {
+      if (given) return usageError(std::string(name) + " goes with --report or --lyrics");
+    }
+    return line;
+  }
+  if (line.writeNewFile && !reportGiven) {
     return usageError("--write-new-file goes with --report");
   }
-  if (!fileGiven && line.mode == CommandLine::Mode::Report) {
-    return usageError("--report needs a FILE");
+  if (line.paths.empty()) {
+    return usageError(std::string(reportGiven ? "--report" : "--lyrics") +
+                      " needs a FILE or folder");
   }
-  if (!fileGiven && line.mode == CommandLine::Mode::Lyrics) {
-    return usageError("--lyrics needs a FILE");
+  const auto stdinCount = std::count(line.paths.begin(), line.paths.end(), kStandardInputPath);
+  if (stdinCount > 1) return usageError("'-' (standard input) can be given only once");
+  if (stdinCount == 1 && line.writeNewFile) {
+    return usageError(
+        "--write-new-file has no folder to write the copy of '-' (standard input) in");
   }
   return line;
 }
 
 std::string UsageText() {
   return "Usage: kelvaro [FILE]\n"
-         "       kelvaro --report [--write-new-file] FILE\n"
-         "       kelvaro --lyrics FILE\n"
+         "       kelvaro --report [--write-new-file] [OPTIONS] PATH...\n"
+         "       kelvaro --lyrics [OPTIONS] PATH...\n"
          "Try 'kelvaro --help' for more.\n";
 }
 
 std::string HelpText() {
   return "Usage: kelvaro [FILE]\n"
-         "       kelvaro --report [--write-new-file] FILE\n"
-         "       kelvaro --lyrics FILE\n"
+         "       kelvaro --report [--write-new-file] [OPTIONS] PATH...\n"
+         "       kelvaro --lyrics [OPTIONS] PATH...\n"
          "\n"
-         "Reports the tracks and SysEx messages of a Standard MIDI File (.mid, .kar)\n"
-         "and shows its lyrics.\n"
+         "Reports the tracks and SysEx messages of Standard MIDI Files (.mid, .kar)\n"
+         "and shows their lyrics.\n"
          "\n"
          "  FILE              start the windows and open FILE as if chosen with Open\n"
-         "  --report FILE     print the SysEx report of FILE, as the report box shows it\n"
-         "  --write-new-file  with --report: also write a copy whose first SysEx is\n"
-         "                    General MIDI System On, named like FILE with \"1.mid\" in\n"
-         "                    place of its last four characters\n"
-         "  --lyrics FILE     print the lyrics window's caption and text for FILE\n"
+         "  --report PATH...  print the SysEx report of each file, as the report box\n"
+         "                    shows it\n"
+         "  --write-new-file  with --report: also write a copy of each file whose first\n"
+         "                    SysEx is General MIDI System On, named like the file with\n"
+         "                    \"1.mid\" in place of its last four characters\n"
+         "  --lyrics PATH...  print the lyrics window's caption and text of each file\n"
+         "\n"
+         "A PATH is a file, '-' for standard input, or a folder with --recursive.\n"
+         "  -r, --recursive   read the *.mid, *.midi, *.kar and *.rmi files (in any\n"
+         "                    case) in folders and their subfolders, sorted by name;\n"
+         "                    links to folders are not followed\n"
+         "  --jobs N          read N files at a time (default: one per core)\n"
+         "  --json            print one JSON object a file, one a line, in place of the\n"
+         "                    text; --report and --lyrics may then go together\n"
          "  -h, --help        print this help\n"
          "  --version         print the version\n"
-         "  --                end of options; a FILE may then begin with '-'\n"
+         "  --                end of options; a PATH may then begin with '-'\n"
+         "Options take their value after '=' too: --jobs=4, --report=song.mid.\n"
          "\n"
-         "Text from the file is written as UTF-8: a line that is not valid UTF-8 is\n"
+         "With more than one file, each file's text follows a line '==> PATH <=='\n"
+         "and a last line on standard error counts the files read, written and failed.\n"
+         "A file that fails does not stop the others. The output keeps the order of\n"
+         "the files however many are read at a time.\n"
+         "\n"
+         "Text from a file is written as UTF-8: a line that is not valid UTF-8 is\n"
          "read as Windows-1252.\n"
          "\n"
-         "Exit status: 0 done, 1 the file could not be read or written (the output so\n"
+         "Exit status: 0 done, 1 a file could not be read or written (the output so\n"
          "far on standard output, the reason on standard error), 2 usage error.\n";
 }
 

@@ -1,6 +1,6 @@
 // The program's command line. Without options it starts the windows (and
 // opens FILE when one is given); --report and --lyrics print what the windows
-// would show and need no display.
+// would show and need no display, for one file or for many files and folders.
 #pragma once
 
 #include <filesystem>
@@ -12,10 +12,18 @@ namespace kelvaro {
 struct CommandLine {
   enum class Mode { Windows, Report, Lyrics, Help, Version, UsageError };
   Mode mode = Mode::Windows;
-  bool writeNewFile = false;    // --write-new-file, with --report only
-  std::filesystem::path file;   // as given; empty when none was given
-  std::string error;            // what is wrong, for UsageError
+  bool writeNewFile = false;                 // --write-new-file, with --report only
+  std::filesystem::path file;                // the first PATH as given; empty when none was given
+  std::vector<std::filesystem::path> paths;  // every PATH, in the order given
+  bool recursive = false;                    // --recursive, -r: folders are walked
+  int jobs = 0;                              // --jobs N; 0 for one per core
+  bool json = false;                         // --json: one JSON object a file
+  bool lyricsToo = false;                    // --report and --lyrics together, with --json only
+  std::string error;                         // what is wrong, for UsageError
 };
+
+// The PATH that stands for standard input.
+inline const std::filesystem::path kStandardInputPath = "-";
 
 // Arguments without the program name. File names are paths so that names
 // outside ASCII survive on every system.

@@ -4,9 +4,16 @@
 #include <cstdint>
 #include <cstring>
 #include <exception>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
+#include "cli/collection_run.h"
 #include "cli/output_writer.h"
 #include "lyrics/lyrics_extraction.h"
 #include "midifile/midi_file_component.h"
@@ -18,22 +25,25 @@ namespace {
 
 // Output collected in memory and written in large blocks: a report can run to
 // hundreds of thousands of lines, and a write per line would cost more than
-// the scan.
+// the scan. Without a file, the text stays in memory for the caller.
 class Output {
  public:
-  explicit Output(std::FILE* file) : writer_(file) {}
+  explicit Output(std::FILE* file) {
+    if (file != nullptr) writer_.emplace(file);
+  }
   std::string& text() { return text_; }
   void writeIfLarge() {
     if (text_.size() >= kBlock) write();
   }
   void write() {
-    if (!writer_.write(text_)) noteFailure();
+    if (!writer_) return;
+    if (!writer_->write(text_)) noteFailure();
     text_.clear();
   }
   // Writes the rest; false when any write failed.
   bool close() {
     write();
-    if (!writer_.flush()) noteFailure();
+    if (writer_ && !writer_->flush()) noteFailure();
     return error_ == 0;
   }
   const char* reason() const { return std::strerror(error_); }
@@ -45,7 +55,7 @@ class Output {
     if (error_ == 0) error_ = errno != 0 ? errno : EIO;
   }
 
-  OutputWriter writer_;
+  std::optional<OutputWriter> writer_;
   std::string text_;
   int error_ = 0;
 };
@@ -154,18 +164,31 @@ bool writeText(std::FILE* file, std::string_view text) {
   return writer.flush() && written;
 }
 
-// Runs one piece of work; a failure's message goes to err.
+// Runs one piece of work; a failure's message is kept in error.
 template <typename Work>
-bool runTrapped(Work&& work, std::FILE* err) {
+bool runTrapped(Work&& work, std::string& error) {
   try {
     work();
     return true;
   } catch (const std::exception& e) {
-    std::string message = e.what();
-    message.push_back('\n');
-    writeText(err, message);
+    error = e.what();
     return false;
   }
+}
+
+template <typename Work>
+bool runTrapped(Work&& work, std::FILE* err) {
+  std::string error;
+  if (runTrapped(work, error)) return true;
+  error.push_back('\n');
+  writeText(err, error);
+  return false;
+}
+
+// A file's name as given, or the standard input's bytes under the name "-".
+void chooseFile(MidiFileComponent& mf1, const std::filesystem::path& file) {
+  mf1.FilePath(file);
+  if (file == kStandardInputPath) mf1.OpenBytes(ReadStandardInput());
 }
 
 int finishOutput(Output& output, bool done, std::FILE* err) {
@@ -180,7 +203,12 @@ int runReport(const CommandLine& commandLine, std::FILE* out, std::FILE* err) {
   Output output(out);
   MidiFileComponent mf1;
   StreamedReport report(output, commandLine.writeNewFile);
-  const bool done = runTrapped([&] { ScanFile(commandLine.file, mf1, report); }, err);
+  const bool done = runTrapped(
+      [&] {
+        chooseFile(mf1, commandLine.file);
+        ScanFile(commandLine.file, mf1, report);
+      },
+      err);
   report.finish();
   return finishOutput(output, done, err);
 }
@@ -191,7 +219,7 @@ int runLyrics(const CommandLine& commandLine, std::FILE* out, std::FILE* err) {
   CapturedLyrics lyrics;
   const bool done = runTrapped(
       [&] {
-        mf1.FilePath(commandLine.file);
+        chooseFile(mf1, commandLine.file);
         ShowLyrics(mf1, lyrics);
       },
       err);
@@ -201,11 +229,58 @@ int runLyrics(const CommandLine& commandLine, std::FILE* out, std::FILE* err) {
 
 }  // namespace
 
+std::string ReadStandardInput() {
+#ifdef _WIN32
+  // A MIDI file's CR LF and 1A bytes are data, not line ends.
+  _setmode(_fileno(stdin), _O_BINARY);
+#endif
+  std::string bytes;
+  char block[1 << 16];
+  std::size_t n;
+  while ((n = std::fread(block, 1, sizeof block, stdin)) > 0) bytes.append(block, n);
+  if (std::ferror(stdin)) {
+    throw MidiFileError(ErrorCode::FileUnreadable,
+                        "-: cannot read standard input: " + std::string(std::strerror(errno)));
+  }
+  return bytes;
+}
+
+bool ReportOfFile(const std::filesystem::path& file, bool writeNewFile, std::string& text,
+                  std::string& error) {
+  Output output(nullptr);
+  MidiFileComponent mf1;
+  StreamedReport report(output, writeNewFile);
+  const bool done = runTrapped(
+      [&] {
+        chooseFile(mf1, file);
+        ScanFile(file, mf1, report);
+      },
+      error);
+  report.finish();
+  text = std::move(output.text());
+  return done;
+}
+
+bool LyricsOfFile(const std::filesystem::path& file, std::string& text, std::string& error) {
+  MidiFileComponent mf1;
+  CapturedLyrics lyrics;
+  const bool done = runTrapped(
+      [&] {
+        chooseFile(mf1, file);
+        ShowLyrics(mf1, lyrics);
+      },
+      error);
+  lyrics.writeTo(text);
+  return done;
+}
+
 int RunConsoleCommand(const CommandLine& commandLine, std::FILE* out, std::FILE* err) {
   switch (commandLine.mode) {
     case CommandLine::Mode::Report:
+      if (IsCollectionRun(commandLine)) return RunCollection(commandLine, out, err);
       return runReport(commandLine, out, err);
     case CommandLine::Mode::Lyrics:
+      if (IsCollectionRun(commandLine)) return RunCollection(commandLine, out, err);
       return runLyrics(commandLine, out, err);
     case CommandLine::Mode::Help:
       return writeText(out, HelpText()) ? 0 : 1;

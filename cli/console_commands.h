@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdio>
+#include <filesystem>
+#include <string>
 
 #include "cli/command_line.h"
 
@@ -13,5 +15,15 @@ namespace kelvaro {
 // the exit status: 0 done, 1 a failure (the output so far on out, the reason
 // on err), 2 a usage error.
 int RunConsoleCommand(const CommandLine& commandLine, std::FILE* out, std::FILE* err);
+
+// One file's --report or --lyrics text, as RunConsoleCommand prints it, into
+// text, for runs that print many files. false when the file failed: the text
+// so far is kept, the reason is in error. A file named "-" is standard input.
+bool ReportOfFile(const std::filesystem::path& file, bool writeNewFile, std::string& text,
+                  std::string& error);
+bool LyricsOfFile(const std::filesystem::path& file, std::string& text, std::string& error);
+
+// All of standard input; fails with a MidiFileError naming "-".
+std::string ReadStandardInput();
 
 }  // namespace kelvaro

@@ -51,6 +51,14 @@ void MidiFileComponent::fail(ErrorCode code, const std::string& message) const {
   throw MidiFileError(code, message);
 }
 
+void MidiFileComponent::failAt(ErrorCode code, const std::string& message, int track,
+                               std::uint64_t byteOffset) const {
+  if (onError_) onError_(code, message);
+  throw MidiFileError(code, message, track, byteOffset);
+}
+
+void MidiFileComponent::OpenBytes(std::string bytes) { bytesToOpen_ = std::move(bytes); }
+
 bool MidiFileComponent::isOpen() const { return state_ != nullptr; }
 
 const MidiFileComponent::State& MidiFileComponent::open() const {
@@ -100,26 +108,39 @@ void MidiFileComponent::openFile() {
   const std::string name = displayPath(path_);
   if (path_.empty()) fail(ErrorCode::FileUnreadable, "No MIDI file name was given.");
 
-  std::error_code ec;
-  if (std::filesystem::is_directory(path_, ec))
-    fail(ErrorCode::FileUnreadable, name + ": cannot open: it is a folder, not a file");
-  const std::uintmax_t size = std::filesystem::file_size(path_, ec);
-  if (ec) fail(ErrorCode::FileUnreadable, name + ": cannot open: " + ec.message());
-  // Event offsets are kept in 32 bits.
-  if (size > std::numeric_limits<std::uint32_t>::max())
-    fail(ErrorCode::FileUnreadable, name + ": cannot open: the file is larger than 4 GiB");
-
   auto state = std::make_unique<State>();
   state->openedPath = path_;
-  state->size = static_cast<std::size_t>(size);
-  state->bytes.reset(new std::uint8_t[state->size ? state->size : 1]);
-  errno = 0;
-  std::ifstream in(path_, std::ios::binary);
-  if (!in) fail(ErrorCode::FileUnreadable, name + ": cannot open: " + std::strerror(errno ? errno : EIO));
-  in.read(reinterpret_cast<char*>(state->bytes.get()), static_cast<std::streamsize>(state->size));
-  if (static_cast<std::size_t>(in.gcount()) != state->size)
-    fail(ErrorCode::FileUnreadable, name + ": cannot read: " +
-                                        (errno ? std::strerror(errno) : "the file changed while read"));
+  if (bytesToOpen_) {
+    const std::string given = std::move(*bytesToOpen_);
+    bytesToOpen_.reset();
+    if (given.size() > std::numeric_limits<std::uint32_t>::max())
+      fail(ErrorCode::FileUnreadable, name + ": cannot open: the file is larger than 4 GiB");
+    state->size = given.size();
+    state->bytes.reset(new std::uint8_t[state->size ? state->size : 1]);
+    std::memcpy(state->bytes.get(), given.data(), given.size());
+  } else {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path_, ec))
+      fail(ErrorCode::FileUnreadable, name + ": cannot open: it is a folder, not a file");
+    const std::uintmax_t size = std::filesystem::file_size(path_, ec);
+    if (ec) fail(ErrorCode::FileUnreadable, name + ": cannot open: " + ec.message());
+    // Event offsets are kept in 32 bits.
+    if (size > std::numeric_limits<std::uint32_t>::max())
+      fail(ErrorCode::FileUnreadable, name + ": cannot open: the file is larger than 4 GiB");
+
+    state->size = static_cast<std::size_t>(size);
+    state->bytes.reset(new std::uint8_t[state->size ? state->size : 1]);
+    errno = 0;
+    std::ifstream in(path_, std::ios::binary);
+    if (!in)
+      fail(ErrorCode::FileUnreadable,
+           name + ": cannot open: " + std::strerror(errno ? errno : EIO));
+    in.read(reinterpret_cast<char*>(state->bytes.get()), static_cast<std::streamsize>(state->size));
+    if (static_cast<std::size_t>(in.gcount()) != state->size)
+      fail(ErrorCode::FileUnreadable,
+           name +
+               ": cannot read: " + (errno ? std::strerror(errno) : "the file changed while read"));
+  }
 
   LayoutResult result = ReadSmfLayout(state->bytes.get(), state->size);
   if (result.error) {
@@ -155,8 +176,10 @@ void MidiFileComponent::CurrentTrack(int track) {
   TrackDecodeError error;
   if (!IndexTrack(st.bytes.get(), chunk.dataBegin(), chunk.dataEnd, st.index, error)) {
     st.index = TrackIndex{};
-    fail(ErrorCode::BadEvent, st.where() + ": track " + std::to_string(track) + ", " +
-                                  offsetText(error.offset) + ": " + error.cause);
+    failAt(ErrorCode::BadEvent,
+           st.where() + ": track " + std::to_string(track) + ", " + offsetText(error.offset) +
+               ": " + error.cause,
+           track, error.offset);
   }
   st.currentTrack = track;
   syncCurrentTrack();

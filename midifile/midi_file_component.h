@@ -25,6 +25,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -36,12 +37,20 @@ namespace kelvaro {
 
 class MidiFileError : public std::runtime_error {
  public:
-  MidiFileError(ErrorCode code, const std::string& message)
-      : std::runtime_error(message), code_(code) {}
+  MidiFileError(ErrorCode code, const std::string& message, int track = 0,
+                std::optional<std::uint64_t> byteOffset = std::nullopt)
+      : std::runtime_error(message), code_(code), track_(track), byteOffset_(byteOffset) {}
   ErrorCode code() const { return code_; }
+  // Where it happened, for callers that report it as data rather than text:
+  // the track (0 when the failure is not in one) and the file offset of the
+  // byte that could not be read, when there is one.
+  int track() const { return track_; }
+  std::optional<std::uint64_t> byteOffset() const { return byteOffset_; }
 
  private:
   ErrorCode code_;
+  int track_;
+  std::optional<std::uint64_t> byteOffset_;
 };
 
 // Operation numbers.
@@ -89,9 +98,16 @@ class MidiFileComponent {
 
   bool isOpen() const;
 
+  // Bytes that the next open reads in place of the file at FilePath, which
+  // still names them in messages and in the report: a file that arrives on
+  // standard input. Used by that one open only.
+  void OpenBytes(std::string bytes);
+
  private:
   struct State;
   [[noreturn]] void fail(ErrorCode code, const std::string& message) const;
+  [[noreturn]] void failAt(ErrorCode code, const std::string& message, int track,
+                           std::uint64_t byteOffset) const;
   const State& open() const;  // fails with NotOpen when no file is open
   // The current message's place in the track index; fails when none is chosen.
   std::size_t currentSlot() const {
@@ -113,6 +129,7 @@ class MidiFileComponent {
   std::string stagedSysEx_;
   bool sysExStaged_ = false;
   std::unique_ptr<State> state_;
+  std::optional<std::string> bytesToOpen_;
 
   // Walking a track is the hot path (tens of millions of messages in large
   // files): the current track's index is mirrored here so that choosing a

@@ -45,7 +45,49 @@ INSTANTIATE_TEST_SUITE_P(
                   "caf\xC3\xA9 \xE2\x99\xAA.mid", false},
         ParseCase{{"--help"}, Mode::Help, {}, false},
         ParseCase{{"-h", "--report"}, Mode::Help, {}, false},
-        ParseCase{{"--version", "x.mid"}, Mode::Version, {}, false}));
+        ParseCase{{"--version", "x.mid"}, Mode::Version, {}, false},
+        ParseCase{{"--report=song.mid"}, Mode::Report, "song.mid", false},
+        ParseCase{{"--lyrics=a b.kar"}, Mode::Lyrics, "a b.kar", false},
+        ParseCase{{"--report", "-"}, Mode::Report, "-", false},
+        ParseCase{{"--report", "--", "--json"}, Mode::Report, "--json", false}));
+
+// Many PATHs and the options that go with them.
+struct CollectionCase {
+  std::vector<std::filesystem::path> arguments;
+  std::vector<std::filesystem::path> paths;
+  bool recursive;
+  int jobs;
+  bool json;
+  bool lyricsToo;
+};
+
+class CollectionParseTest : public ::testing::TestWithParam<CollectionCase> {};
+
+TEST_P(CollectionParseTest, PathsInOrderAndOptions) {
+  const CollectionCase& c = GetParam();
+  const CommandLine line = ParseCommandLine(c.arguments);
+  ASSERT_NE(line.mode, Mode::UsageError) << line.error;
+  EXPECT_EQ(line.paths, c.paths);
+  EXPECT_EQ(line.file, c.paths.front());
+  EXPECT_EQ(line.recursive, c.recursive);
+  EXPECT_EQ(line.jobs, c.jobs);
+  EXPECT_EQ(line.json, c.json);
+  EXPECT_EQ(line.lyricsToo, c.lyricsToo);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Accepted, CollectionParseTest,
+    ::testing::Values(
+        CollectionCase{{"--report", "b.mid", "a.mid"}, {"b.mid", "a.mid"}, false, 0, false, false},
+        CollectionCase{{"--report=b.mid", "a.mid", "-r", "songs"},
+                       {"b.mid", "a.mid", "songs"}, true, 0, false, false},
+        CollectionCase{{"--lyrics", "--recursive", "x", "--jobs", "3"}, {"x"}, true, 3, false,
+                       false},
+        CollectionCase{{"--jobs=1", "--report", "x"}, {"x"}, false, 1, false, false},
+        CollectionCase{{"--json", "--report", "--lyrics", "x", "-"}, {"x", "-"}, false, 0, true,
+                       true},
+        CollectionCase{{"--lyrics", "--json", "x"}, {"x"}, false, 0, true, false},
+        CollectionCase{{"--report", "--jobs", "1024", "x"}, {"x"}, false, 1024, false, false}));
 
 struct UsageErrorCase {
   std::vector<std::filesystem::path> arguments;
@@ -63,8 +105,7 @@ TEST_P(UsageErrorTest, SaysWhatIsWrong) {
 INSTANTIATE_TEST_SUITE_P(
     Rejected, UsageErrorTest,
     ::testing::Values(UsageErrorCase{{"--report"}, "--report needs a FILE"},
-                      UsageErrorCase{{"--lyrics"}, "--lyrics needs a FILE"},
-                      UsageErrorCase{{"--report", "a.mid", "b.mid"}, "more than one file"},
+                      UsageErrorCase{{"--lyrics", "-r"}, "--lyrics needs a FILE"},
                       UsageErrorCase{{"a.mid", "b.mid"}, "more than one file"},
                       UsageErrorCase{{"--report", "--lyrics", "a.mid"}, "only one of"},
                       UsageErrorCase{{"--write-new-file", "a.mid"}, "goes with --report"},
@@ -72,6 +113,17 @@ INSTANTIATE_TEST_SUITE_P(
                                      "goes with --report"},
                       UsageErrorCase{{"--reprot", "a.mid"}, "unknown option '--reprot'"},
                       UsageErrorCase{{"-platform", "offscreen"}, "unknown option '-platform'"},
-                      UsageErrorCase{{"--report", ""}, "file name is empty"}));
+                      UsageErrorCase{{"--report", ""}, "file name is empty"},
+                      UsageErrorCase{{"--report="}, "file name is empty"},
+                      UsageErrorCase{{"--report", "x", "--jobs"}, "--jobs needs a number"},
+                      UsageErrorCase{{"--report", "x", "--jobs", "0"}, "from 1 to 1024, not '0'"},
+                      UsageErrorCase{{"--report", "x", "--jobs=2x"}, "not '2x'"},
+                      UsageErrorCase{{"--report", "x", "--jobs", "1025"}, "not '1025'"},
+                      UsageErrorCase{{"--report", "x", "--json=yes"}, "'--json' takes no value"},
+                      UsageErrorCase{{"-r", "songs"}, "--recursive goes with --report"},
+                      UsageErrorCase{{"--json", "x.mid"}, "--json goes with --report"},
+                      UsageErrorCase{{"--jobs", "2", "x.mid"}, "--jobs goes with --report"},
+                      UsageErrorCase{{"--report", "-", "a.mid", "-"}, "only once"},
+                      UsageErrorCase{{"--report", "--write-new-file", "-"}, "standard input"}));
 
 }  // namespace

@@ -11,6 +11,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -30,6 +33,7 @@ struct Outcome {
 struct Start {
   bool offscreen = false;  // QT_QPA_PLATFORM=offscreen
   int seconds = 0;         // when not 0, ended after that long with status 124
+  std::string input;       // when not empty, a file in the folder read as standard input
 };
 
 #ifdef _WIN32
@@ -87,7 +91,12 @@ class KelvaroCommandLine : public ::testing::Test {
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = INVALID_HANDLE_VALUE;
+    HANDLE in = INVALID_HANDLE_VALUE;
+    if (!start.input.empty()) {
+      in = CreateFileW((dir / smf::utf8Path(start.input)).c_str(), GENERIC_READ, FILE_SHARE_READ,
+                       &inherited, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    }
+    startup.hStdInput = in;
     startup.hStdOutput = out;
     startup.hStdError = err;
     PROCESS_INFORMATION process{};
@@ -95,6 +104,7 @@ class KelvaroCommandLine : public ::testing::Test {
                                         dir.path().c_str(), &startup, &process);
     CloseHandle(out);
     CloseHandle(err);
+    if (in != INVALID_HANDLE_VALUE) CloseHandle(in);
     if (started) {
       const DWORD limit = start.seconds > 0 ? DWORD(start.seconds) * 1000 : INFINITE;
       if (WaitForSingleObject(process.hProcess, limit) == WAIT_TIMEOUT) {
@@ -115,6 +125,8 @@ class KelvaroCommandLine : public ::testing::Test {
         quoted(KELVARO_EXECUTABLE);
     for (const auto& a : arguments) command += " " + quoted(a);
     command += " >" + quoted(outFile.string()) + " 2>" + quoted(errFile.string());
+    const std::string& input = start.input;
+    if (!input.empty()) command += " <" + quoted(input);
     const int wait = std::system(command.c_str());
     result.status = WIFEXITED(wait) ? WEXITSTATUS(wait) : -1;
 #endif
@@ -365,7 +377,7 @@ TEST_F(KelvaroCommandLine, HelpAndVersion) {
 TEST_F(KelvaroCommandLine, WindowsStayUpUntilClosed) {
   write("song.mid", twoTrackSong());
   // Still running when timeout ends it: the windows program took over.
-  const Outcome r = run({"song.mid"}, Start{true, 2});
+  const Outcome r = run({"song.mid"}, Start{true, 2, {}});
   EXPECT_EQ(r.status, 124) << r.err;
 }
 
@@ -386,5 +398,260 @@ TEST_F(KelvaroCommandLine, WithoutWindowsSaysHowToGetThem) {
   EXPECT_EQ(r.err.find('\r'), std::string::npos) << r.err;
 }
 #endif
+
+// Runs over many files and folders.
+
+smf::Bytes brokenSong() {
+  Track good;
+  good.trackName("One").endOfTrack();
+  Track broken;
+  broken.raw(0, smf::bytes({0x40, 0x40}));  // a data byte with no status before it
+  return smf::file(1, 96, {good, broken});
+}
+
+smf::Bytes lyricSong() {
+  Track words;
+  words.trackName("Words").lyric(0, "La la\r").lyric(0, "caf\xE9\r").endOfTrack();
+  return smf::file(0, 96, {words});
+}
+
+class KelvaroCollection : public KelvaroCommandLine {
+ protected:
+  // A folder of good, broken and non-MIDI files, names in both cases, a
+  // subfolder, and a file whose name is not a MIDI file's.
+  void SetUp() override {
+    std::filesystem::create_directories(dir / "songs" / "sub" / "deeper");
+    write("songs/a.mid", twoTrackSong());
+    write("songs/B.KAR", lyricSong());
+    write("songs/broken.mid", brokenSong());
+    write("songs/not_midi.Midi", "this is not MIDI");
+    write("songs/notes.txt", twoTrackSong());
+    write("songs/sub/c.rmi", smf::rmid(twoTrackSong()));
+    write("songs/sub/deeper/D.mid", twoTrackSong());
+  }
+
+  // What the program prints for each file run alone, joined as a run over
+  // all of them prints it.
+  Outcome expectedOf(const std::string& option, const std::vector<std::string>& files) {
+    Outcome joined;
+    joined.status = 0;
+    for (const auto& file : files) {
+      const Outcome alone = run({option, file});
+      joined.out += (joined.out.empty() ? "==> " : "\n==> ") + file + " <==\n" + alone.out;
+      joined.err += alone.err;
+      if (alone.status != 0) joined.status = alone.status;
+    }
+    return joined;
+  }
+
+  const std::vector<std::string> kTreeInOrder = {"songs/B.KAR",      "songs/a.mid",
+                                                 "songs/broken.mid", "songs/not_midi.Midi",
+                                                 "songs/sub/c.rmi",  "songs/sub/deeper/D.mid"};
+};
+
+std::string lastLine(const std::string& text) {
+  const auto start = text.rfind('\n', text.size() - 2);
+  return text.substr(start == std::string::npos ? 0 : start + 1);
+}
+
+// The same text as each file alone, in a sorted walk, whatever the number of
+// files read at a time.
+class KelvaroCollectionJobs : public KelvaroCollection,
+                              public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(KelvaroCollectionJobs, ReportOfAFolderIsEachFilesReportInOrder) {
+  const Outcome expected = expectedOf("--report", kTreeInOrder);
+  const Outcome r = run({"--report", "-r", "songs", std::string("--jobs=") + GetParam()});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, expected.out);
+  EXPECT_EQ(r.err, expected.err + "kelvaro: 6 files: 4 read, 0 written, 2 failed\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Jobs, KelvaroCollectionJobs, ::testing::Values("1", "2", "7"));
+
+TEST_F(KelvaroCollection, LyricsOfAFolder) {
+  const Outcome expected = expectedOf("--lyrics", kTreeInOrder);
+  const Outcome r = run({"--lyrics", "--recursive", "songs"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, expected.out);
+  EXPECT_EQ(lastLine(r.err), "kelvaro: 6 files: 4 read, 0 written, 2 failed\n");
+}
+
+TEST_F(KelvaroCollection, PathsKeepTheirOrderAndAFailureStopsNothing) {
+  const Outcome r = run({"--report", "songs/sub/c.rmi", "missing.mid", "songs", "songs/a.mid"});
+  EXPECT_EQ(r.status, 1);
+  const Outcome c = run({"--report", "songs/sub/c.rmi"});
+  const Outcome a = run({"--report", "songs/a.mid"});
+  EXPECT_EQ(r.out, "==> songs/sub/c.rmi <==\n" + c.out + "\n==> missing.mid <==\n" +
+                       "\n==> songs <==\n" + "\n==> songs/a.mid <==\n" + a.out);
+  std::istringstream err(r.err);
+  std::string missing, folder, summary, extra;
+  std::getline(err, missing);
+  std::getline(err, folder);
+  std::getline(err, summary);
+  EXPECT_NE(missing.find("missing.mid"), std::string::npos) << r.err;
+  EXPECT_NE(folder.find("songs: is a folder"), std::string::npos) << r.err;
+  EXPECT_EQ(summary, "kelvaro: 4 files: 2 read, 0 written, 2 failed");
+  EXPECT_FALSE(std::getline(err, extra)) << r.err;
+}
+
+TEST_F(KelvaroCollection, AllReadGivesStatusZeroAndNoProgressOffATerminal) {
+  const Outcome r = run({"--report", "songs/a.mid", "songs/sub", "-r"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "kelvaro: 3 files: 3 read, 0 written, 0 failed\n");
+  EXPECT_EQ(r.out.find('\r'), std::string::npos);
+}
+
+TEST_F(KelvaroCollection, OneFileGivesTodaysOutput) {
+  for (const auto& arguments :
+       std::vector<std::vector<std::string>>{{"--report", "songs/a.mid"},
+                                             {"--report=songs/a.mid"},
+                                             {"-r", "--report", "songs/a.mid"}}) {
+    const Outcome r = run(arguments);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, std::string(kTwoTrackReport).replace(13, 8, "songs/a.mid"));
+    EXPECT_EQ(r.err, "");
+  }
+}
+
+TEST_F(KelvaroCollection, LinksToFilesAreReadLinksToFoldersAreNot) {
+  std::error_code error;
+  std::filesystem::create_directory(dir / "elsewhere");
+  write("elsewhere/e.mid", twoTrackSong());
+  std::filesystem::create_directory_symlink("../elsewhere", dir / "songs" / "away", error);
+  if (!error) std::filesystem::create_symlink("a.mid", dir / "songs" / "link.mid", error);
+  if (error) GTEST_SKIP() << "no symbolic links here: " << error.message();
+
+  const Outcome r = run({"--report", "-r", "songs"});
+  std::vector<std::string> separators;
+  std::istringstream out(r.out);
+  for (std::string line; std::getline(out, line);) {
+    if (line.rfind("==> ", 0) == 0) separators.push_back(line);
+  }
+  EXPECT_EQ(separators,
+            (std::vector<std::string>{
+                "==> songs/B.KAR <==", "==> songs/a.mid <==", "==> songs/broken.mid <==",
+                "==> songs/link.mid <==", "==> songs/not_midi.Midi <==", "==> songs/sub/c.rmi <==",
+                "==> songs/sub/deeper/D.mid <=="}));
+}
+
+// Every copy beside its file, named as --report names it, and nothing else.
+TEST_F(KelvaroCollection, WriteNewFileOverAFolderWritesEachCopyBesideItsFile) {
+  std::set<std::filesystem::path> before;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir / "songs")) {
+    before.insert(entry.path());
+  }
+  const Outcome r = run({"--report", "--write-new-file", "-r", "songs"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(lastLine(r.err), "kelvaro: 6 files: 4 read, 4 written, 2 failed\n");
+
+  std::set<std::filesystem::path> added;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir / "songs")) {
+    if (!before.count(entry.path())) added.insert(entry.path());
+  }
+  const auto songs = dir / "songs";
+  EXPECT_EQ(added, (std::set<std::filesystem::path>{songs / "B1.mid", songs / "a1.mid",
+                                                    songs / "sub" / "c1.mid",
+                                                    songs / "sub" / "deeper" / "D1.mid"}));
+
+  Track first;
+  first.trackName("Caf\xE9").tempo(0).endOfTrack();
+  Track second;
+  second.trackName("Caf\xC3\xA9").sysex(0, kSystemOn).noteOn(0, 0, 60, 90).endOfTrack();
+  EXPECT_EQ(smf::readFile(songs / "a1.mid"), smf::file(1, 480, {first, second}));
+  EXPECT_EQ(smf::readFile(songs / "B1.mid"), lyricSong()) << "no SysEx: the same bytes";
+  EXPECT_EQ(smf::readFile(songs / "a.mid"), twoTrackSong());
+}
+
+TEST_F(KelvaroCollection, StandardInputIsOneFileNamedDash) {
+  const Outcome r = run({"--report", "-"}, Start{.input = "songs/a.mid"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, std::string(kTwoTrackReport).replace(13, 8, "-"));
+
+  const Outcome both = run({"--report", "songs/a.mid", "-"}, Start{.input = "songs/B.KAR"});
+  EXPECT_EQ(both.status, 0) << both.err;
+  EXPECT_NE(both.out.find("\n==> - <==\n\n File name: -\n No of tracks:  1\n"), std::string::npos)
+      << both.out;
+
+  const Outcome junk = run({"--lyrics", "-"}, Start{.input = "songs/not_midi.Midi"});
+  EXPECT_EQ(junk.status, 1);
+  EXPECT_EQ(junk.err.rfind("-: not a Standard MIDI File", 0), 0u) << junk.err;
+}
+
+// --json: one object a line, read back and checked against what the files hold.
+std::vector<nlohmann::json> jsonLines(const std::string& out) {
+  std::vector<nlohmann::json> lines;
+  std::istringstream in(out);
+  for (std::string line; std::getline(in, line);) lines.push_back(nlohmann::json::parse(line));
+  return lines;
+}
+
+TEST_F(KelvaroCollection, JsonHoldsTheReportsFactsAndTheErrors) {
+  const Outcome r = run({"--json", "--report", "-r", "songs", "--jobs", "2"});
+  EXPECT_EQ(r.status, 1);
+  const auto lines = jsonLines(r.out);
+  ASSERT_EQ(lines.size(), 6u) << r.out;
+  std::vector<std::string> paths;
+  for (const auto& line : lines) paths.push_back(line.at("path"));
+  EXPECT_EQ(paths, kTreeInOrder);
+
+  const nlohmann::json& a = lines[1];
+  EXPECT_EQ(a.at("format"), 1);
+  EXPECT_EQ(a.at("division"), 480);
+  EXPECT_EQ(a.at("tracks"), nlohmann::json::parse(R"([
+      {"number": 1, "messages": 3, "name": "Caf\u00e9", "name_hex": "43 61 66 E9"},
+      {"number": 2, "messages": 4, "name": "Caf\u00e9", "name_hex": "43 61 66 C3 A9"}])"));
+  EXPECT_EQ(a.at("sysex"), nlohmann::json::parse(R"([{"track": 2, "position": 2, "length": 11,
+      "data": "F0 41 10 42 12 40 00 7F 00 41 F7"}])"));
+  EXPECT_FALSE(a.contains("error"));
+  EXPECT_FALSE(a.contains("new_file"));
+  EXPECT_FALSE(a.contains("lyrics"));
+
+  const nlohmann::json& broken = lines[2];
+  ASSERT_TRUE(broken.contains("error")) << broken;
+  const nlohmann::json& error = broken.at("error");
+  EXPECT_EQ(error.at("code"), 4);
+  EXPECT_EQ(error.at("track"), 2);
+  ASSERT_TRUE(error.at("byte_offset").is_number()) << error;
+  const std::string offset = std::to_string(error.at("byte_offset").get<long long>());
+  EXPECT_NE(error.at("message").get<std::string>().find("byte offset " + offset), std::string::npos)
+      << error;
+  EXPECT_EQ(broken.at("tracks").size(), 1u) << "the track read before the failure stays";
+
+  const nlohmann::json& notMidi = lines[3].at("error");
+  EXPECT_EQ(notMidi.at("code"), 2);
+  EXPECT_TRUE(notMidi.at("track").is_null());
+  EXPECT_TRUE(notMidi.at("byte_offset").is_null());
+
+  EXPECT_EQ(lastLine(r.err), "kelvaro: 6 files: 4 read, 0 written, 2 failed\n");
+}
+
+TEST_F(KelvaroCollection, JsonWithLyricsAndTheNewFile) {
+  const Outcome r =
+      run({"--json", "--report", "--lyrics", "--write-new-file", "songs/B.KAR", "songs/a.mid"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  const auto lines = jsonLines(r.out);
+  ASSERT_EQ(lines.size(), 2u) << r.out;
+  EXPECT_EQ(lines[0].at("new_file"), "songs/B1.mid");
+  EXPECT_EQ(lines[1].at("new_file"), "songs/a1.mid");
+  EXPECT_TRUE(std::filesystem::exists(dir / "songs" / "a1.mid"));
+  EXPECT_EQ(lines[0].at("lyrics"), nlohmann::json::parse(R"({
+      "caption": "Quavertide Lyric Display - songs/B.KAR",
+      "lines": ["           File name: songs/B.KAR", "           No of tracks:  1",
+                "           Track Format:  0 Time Format:  96", "",
+                "          La la", "          caf\u00e9", "          "]})"));
+  EXPECT_EQ(r.err, "kelvaro: 2 files: 2 read, 2 written, 0 failed\n");
+}
+
+TEST_F(KelvaroCollection, JsonOfOneFileIsOneLineWithoutASummary) {
+  const Outcome r = run({"--lyrics", "--json", "-"}, Start{.input = "songs/a.mid"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  const auto lines = jsonLines(r.out);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].at("path"), "-");
+  EXPECT_FALSE(lines[0].contains("tracks")) << "--lyrics alone asks for no report";
+  EXPECT_EQ(lines[0].at("lyrics").at("lines").back(), "          There are no lyrics in this file");
+  EXPECT_EQ(r.err, "");
+}
 
 }  // namespace

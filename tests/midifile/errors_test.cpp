@@ -161,5 +161,40 @@ INSTANTIATE_TEST_SUITE_P(
                   ErrorCode::UnknownOperation, {"unknown operation 3"}}),
     [](const auto& param) { return std::string(param.param.name); });
 
+// The place travels with the error as data too, for callers that print it as
+// fields: the track and the offset of the byte that could not be read.
+TEST(ComponentErrorPlace, UndecodableEventCarriesItsTrackAndByteOffset) {
+  smf::TempDir dir;
+  MidiFileComponent mf;
+  smf::writeFile(dir / "song.mid",
+                 smf::file(1, 96, {goodTrack(), verbatimTrack(bytes({0x00, 0x40, 0x40}))}));
+  openSong(mf, dir);
+  mf.CurrentTrack(1);
+  try {
+    mf.CurrentTrack(2);
+    FAIL() << "no failure";
+  } catch (const MidiFileError& e) {
+    EXPECT_EQ(e.code(), ErrorCode::BadEvent);
+    EXPECT_EQ(e.track(), 2);
+    ASSERT_TRUE(e.byteOffset().has_value());
+    const std::string where = "byte offset " + std::to_string(*e.byteOffset()) + ":";
+    EXPECT_NE(std::string(e.what()).find(where), std::string::npos) << e.what();
+  }
+}
+
+TEST(ComponentErrorPlace, FailureOutsideATrackHasNoPlace) {
+  smf::TempDir dir;
+  MidiFileComponent mf;
+  smf::writeFile(dir / "song.mid", Bytes("Hello, this is text."));
+  try {
+    openSong(mf, dir);
+    FAIL() << "no failure";
+  } catch (const MidiFileError& e) {
+    EXPECT_EQ(e.code(), ErrorCode::NotMidiFile);
+    EXPECT_EQ(e.track(), 0);
+    EXPECT_FALSE(e.byteOffset().has_value());
+  }
+}
+
 }  // namespace
 }  // namespace kelvaro

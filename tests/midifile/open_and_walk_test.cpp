@@ -101,5 +101,36 @@ TEST_F(OpenAndWalk, RiffRmidWrapperIsLookedThrough) {
   EXPECT_EQ(walkAll(mf), (Walk{{meta(3, "Wrapped"), endOfTrack()}}));
 }
 
+// Bytes handed over (a file on standard input) are read by the next open in
+// place of the file, which still gives the name; the open after that reads
+// the file again.
+TEST_F(OpenAndWalk, BytesHandedOverAreOpenedOnceUnderTheGivenName) {
+  smf::Track named;
+  named.trackName("Piped").endOfTrack();
+  smf::Track other;
+  other.trackName("On disk").endOfTrack();
+  smf::writeFile(dir / "-", smf::file(0, 96, {other}));
+  mf.FilePath(dir / "-");
+  mf.OpenBytes(smf::file(0, 96, {named}));
+  mf.Operation(kOperationOpen);
+  EXPECT_EQ(mf.FilePath(), dir / "-");
+  EXPECT_EQ(walkAll(mf), (Walk{{meta(3, "Piped"), endOfTrack()}}));
+
+  mf.Operation(kOperationOpen);
+  EXPECT_EQ(walkAll(mf), (Walk{{meta(3, "On disk"), endOfTrack()}}));
+}
+
+TEST_F(OpenAndWalk, BytesHandedOverThatAreNotMidiFailUnderTheGivenName) {
+  mf.FilePath("-");
+  mf.OpenBytes("not MIDI at all");
+  try {
+    mf.Operation(kOperationOpen);
+    FAIL() << "no failure";
+  } catch (const MidiFileError& e) {
+    EXPECT_EQ(e.code(), ErrorCode::NotMidiFile);
+    EXPECT_EQ(std::string(e.what()).rfind("-: not a Standard MIDI File", 0), 0u) << e.what();
+  }
+}
+
 }  // namespace
 }  // namespace kelvaro

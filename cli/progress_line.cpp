@@ -1,0 +1,58 @@
+#include "cli/progress_line.h"
+
+#include <string>
+
+#ifdef _WIN32
+#include <io.h>
+#define KELVARO_ISATTY _isatty
+#define KELVARO_FILENO _fileno
+#else
+#include <unistd.h>
+#define KELVARO_ISATTY isatty
+#define KELVARO_FILENO fileno
+#endif
+
+namespace kelvaro {
+namespace {
+
+constexpr std::size_t kFewFiles = 10;
+constexpr auto kRedrawEvery = std::chrono::milliseconds(200);
+
+}  // namespace
+
+bool ProgressLineWanted(std::FILE* out, std::FILE* err, std::size_t files) {
+  return files > kFewFiles && KELVARO_ISATTY(KELVARO_FILENO(err)) &&
+         !KELVARO_ISATTY(KELVARO_FILENO(out));
+}
+
+ProgressLine::ProgressLine(std::FILE* err, std::size_t total, bool shown)
+    : err_(err), total_(total), shown_(shown), start_(Clock::now()), lastDrawn_(start_) {}
+
+void ProgressLine::fileDone() {
+  ++done_;
+  if (!shown_) return;
+  const auto now = Clock::now();
+  if (now - lastDrawn_ < kRedrawEvery) return;
+  lastDrawn_ = now;
+  draw();
+}
+
+void ProgressLine::draw() {
+  const double seconds = std::chrono::duration<double>(Clock::now() - start_).count();
+  const auto perSecond =
+      seconds > 0 ? static_cast<unsigned long long>(static_cast<double>(done_) / seconds) : 0ULL;
+  const std::string line = "\r" + std::to_string(done_) + " of " + std::to_string(total_) +
+                           " files, " + std::to_string(perSecond) + " files a second\x1B[K";
+  std::fputs(line.c_str(), err_);
+  std::fflush(err_);
+  drawn_ = true;
+}
+
+void ProgressLine::clear() {
+  if (!drawn_) return;
+  std::fputs("\r\x1B[K", err_);
+  std::fflush(err_);
+  drawn_ = false;
+}
+
+}  // namespace kelvaro

@@ -1,0 +1,105 @@
+// The parts of a run over many files: which names a folder walk takes, and
+// the ordered delivery of work done on several threads.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "cli/file_list.h"
+#include "cli/ordered_runner.h"
+#include "support/smf_builder.h"
+
+namespace {
+
+struct NameCase {
+  const char* name;
+  bool taken;
+};
+
+class MidiFileNameTest : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(MidiFileNameTest, TakesTheFourExtensionsInAnyCase) {
+  EXPECT_EQ(kelvaro::IsMidiFileName(GetParam().name), GetParam().taken) << GetParam().name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, MidiFileNameTest,
+                         ::testing::Values(NameCase{"a.mid", true}, NameCase{"A.MID", true},
+                                           NameCase{"b.Midi", true}, NameCase{"c.KAR", true},
+                                           NameCase{"d.rmi", true}, NameCase{"song.mid.txt", false},
+                                           NameCase{"mid", false}, NameCase{".mid", false},
+                                           NameCase{"x.mi", false}, NameCase{"x.midx", false},
+                                           NameCase{"x.ka", false},
+                                           NameCase{"noextension", false}));
+
+TEST(ListFiles, FilesAsGivenFoldersOnlyWhenRecursive) {
+  smf::TempDir dir;
+  const std::filesystem::path temp = dir.path();
+  std::filesystem::create_directories(temp / "f" / "z");
+  for (const char* name : {"f/b.mid", "f/A.kar", "f/z/c.rmi", "f/skip.txt"}) {
+    smf::writeFile(temp / name, "");
+  }
+  const auto walked = kelvaro::ListFiles({temp / "missing.mid", "-", temp / "f"}, true);
+  std::vector<std::filesystem::path> paths;
+  for (const auto& f : walked) {
+    EXPECT_EQ(f.error, "") << f.path;
+    paths.push_back(f.path);
+  }
+  EXPECT_EQ(paths,
+            (std::vector<std::filesystem::path>{temp / "missing.mid", "-", temp / "f" / "A.kar",
+                                                temp / "f" / "b.mid", temp / "f" / "z" / "c.rmi"}));
+
+  const auto flat = kelvaro::ListFiles({temp / "f"}, false);
+  ASSERT_EQ(flat.size(), 1u);
+  EXPECT_NE(flat[0].error.find("is a folder"), std::string::npos) << flat[0].error;
+}
+
+struct RunnerCase {
+  std::size_t count;
+  int jobs;
+  std::size_t ahead;
+};
+
+class RunInOrderTest : public ::testing::TestWithParam<RunnerCase> {};
+
+// Work finishes out of order (later items are quicker); deliveries still
+// come in order, and no more than `ahead` items are ever between the start
+// of their work and the end of their delivery.
+TEST_P(RunInOrderTest, DeliversInOrderWithBoundedItemsInFlight) {
+  const RunnerCase c = GetParam();
+  std::mutex mutex;
+  std::vector<std::size_t> delivered;
+  std::vector<int> results(c.ahead, -1);
+  std::atomic<std::size_t> inFlight{0};
+  std::atomic<std::size_t> mostInFlight{0};
+  kelvaro::RunInOrder(
+      c.count, c.jobs, c.ahead,
+      [&](std::size_t index) {
+        const std::size_t now = ++inFlight;
+        std::size_t most = mostInFlight.load();
+        while (now > most && !mostInFlight.compare_exchange_weak(most, now)) {
+        }
+        for (std::size_t spin = 0; spin < (c.count - index) % 7; ++spin) std::this_thread::yield();
+        results[index % c.ahead] = static_cast<int>(index);
+      },
+      [&](std::size_t index) {
+        std::lock_guard lock(mutex);
+        EXPECT_EQ(results[index % c.ahead], static_cast<int>(index));
+        delivered.push_back(index);
+        --inFlight;
+      });
+  std::vector<std::size_t> expected(c.count);
+  for (std::size_t i = 0; i < c.count; ++i) expected[i] = i;
+  EXPECT_EQ(delivered, expected);
+  EXPECT_LE(mostInFlight.load(), c.ahead);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, RunInOrderTest,
+                         ::testing::Values(RunnerCase{0, 4, 8}, RunnerCase{1, 4, 8},
+                                           RunnerCase{500, 1, 2}, RunnerCase{500, 3, 1},
+                                           RunnerCase{500, 4, 16}, RunnerCase{2000, 8, 3}));
+
+}  // namespace

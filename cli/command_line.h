@@ -15,6 +15,7 @@ struct CommandLine {
   bool writeNewFile = false;    // --write-new-file, with --report only
   std::filesystem::path file;   // as given; empty when none was given
   std::string error;            // what is wrong, for UsageError
+  std::string encoding;         // --encoding NAME; empty for auto, the guess per file
 };
 
 // Arguments without the program name. File names are paths so that names

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <exception>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -10,6 +11,8 @@
 #include "midifile/midi_file_component.h"
 #include "report/sysex_scan.h"
 #include "text/display_text.h"
+#include "text/encoding_guess.h"
+#include "text/text_decoder.h"
 
 namespace kelvaro {
 namespace {
@@ -50,14 +53,36 @@ class Output {
   int error_ = 0;
 };
 
+// The encoding the command line reads a file's text in: the one named by
+// --encoding, or else the guess for the file.
+class FileEncoding {
+ public:
+  explicit FileEncoding(const std::string& name) {
+    if (!name.empty()) chosen_ = FindEncoding(name);
+  }
+  const TextDecoder& decoderFor(std::string_view fileBytes) {
+    decoder_ = TextDecoder(chosen_ ? *chosen_ : GuessFileEncoding(fileBytes));
+    return decoder_;
+  }
+  const TextDecoder& decoder() const { return decoder_; }
+
+ private:
+  std::optional<TextEncoding> chosen_;
+  TextDecoder decoder_;
+};
+
 // The report box of the command line: it starts empty and streams each line
 // out as soon as the next one begins, so memory stays flat however long the
 // report grows.
 class StreamedReport : public ReportWindow {
  public:
-  StreamedReport(Output& output, bool writeNewFile)
-      : output_(output), decoder_(output.text()), writeNewFile_(writeNewFile) {}
+  StreamedReport(Output& output, bool writeNewFile, const std::string& encoding)
+      : output_(output), encoding_(encoding), decoder_(output.text()), writeNewFile_(writeNewFile) {}
 
+  TextEncoding fileEncoding(std::string_view fileBytes) override {
+    decoder_.setDecoder(encoding_.decoderFor(fileBytes));
+    return encoding_.decoder().encoding();
+  }
   // The scan clears the box before its first line, when nothing is out yet.
   void clearReport() override {
     output_.text().clear();
@@ -82,6 +107,7 @@ class StreamedReport : public ReportWindow {
 
  private:
   Output& output_;
+  FileEncoding encoding_;
   DisplayTextStream decoder_;
   bool writeNewFile_;
   bool empty_ = true;
@@ -92,6 +118,11 @@ class StreamedReport : public ReportWindow {
 // kept until then; lyrics are small beside the file they come from.
 class CapturedLyrics : public LyricsWindow {
  public:
+  explicit CapturedLyrics(const std::string& encoding) : encoding_(encoding) {}
+
+  TextEncoding fileEncoding(std::string_view fileBytes) override {
+    return encoding_.decoderFor(fileBytes).encoding();
+  }
   void setCaption(std::string_view bytes) override { caption_ = bytes; }
   void clearLyrics() override { text_.clear(); }
   void appendLyrics(std::string_view bytes) override { text_ += bytes; }
@@ -105,12 +136,13 @@ class CapturedLyrics : public LyricsWindow {
       out.push_back('\n');
     }
     if (!text_.empty()) {
-      out += DisplayText(text_);
+      out += DisplayText(text_, encoding_.decoder());
       out.push_back('\n');
     }
   }
 
  private:
+  FileEncoding encoding_;
   std::string caption_;
   std::string text_;
 };
@@ -144,7 +176,7 @@ int finishOutput(Output& output, bool done, std::FILE* err) {
 int runReport(const CommandLine& commandLine, std::FILE* out, std::FILE* err) {
   Output output(out);
   MidiFileComponent mf1;
-  StreamedReport report(output, commandLine.writeNewFile);
+  StreamedReport report(output, commandLine.writeNewFile, commandLine.encoding);
   const bool done = runTrapped([&] { ScanFile(commandLine.file, mf1, report); }, err);
   report.finish();
   return finishOutput(output, done, err);
@@ -153,7 +185,7 @@ int runReport(const CommandLine& commandLine, std::FILE* out, std::FILE* err) {
 int runLyrics(const CommandLine& commandLine, std::FILE* out, std::FILE* err) {
   Output output(out);
   MidiFileComponent mf1;
-  CapturedLyrics lyrics;
+  CapturedLyrics lyrics(commandLine.encoding);
   const bool done = runTrapped(
       [&] {
         mf1.FilePath(commandLine.file);

@@ -7,11 +7,20 @@
 
 #include <string_view>
 
+#include "text/encoding_guess.h"
+
 namespace kelvaro {
 
 class LyricsWindow {
  public:
   virtual ~LyricsWindow() = default;
+  // The encoding the window shows the text of the file just opened in, told
+  // the file's bytes before the lyrics start: the guess from the file's text
+  // unless the window was told otherwise. In a two-byte encoding the break
+  // characters are read on characters, never on a character's second byte.
+  virtual TextEncoding fileEncoding(std::string_view fileBytes) {
+    return GuessFileEncoding(fileBytes);
+  }
   virtual void setCaption(std::string_view bytes) = 0;
   // Replaces the lyrics text by the empty string.
   virtual void clearLyrics() = 0;

@@ -53,6 +53,11 @@ void MidiFileComponent::fail(ErrorCode code, const std::string& message) const {
 
 bool MidiFileComponent::isOpen() const { return state_ != nullptr; }
 
+std::string_view MidiFileComponent::FileBytes() const {
+  if (!state_) return {};
+  return {reinterpret_cast<const char*>(state_->bytes.get()), state_->size};
+}
+
 const MidiFileComponent::State& MidiFileComponent::open() const {
   if (!state_) {
     if (path_.empty()) fail(ErrorCode::NotOpen, "No MIDI file is open.");

@@ -7,11 +7,19 @@
 
 #include <string_view>
 
+#include "text/encoding_guess.h"
+
 namespace kelvaro {
 
 class ReportWindow {
  public:
   virtual ~ReportWindow() = default;
+  // The encoding the window shows the text of the file just opened in, told
+  // the file's bytes before the report starts: the guess from the file's
+  // text unless the window was told otherwise.
+  virtual TextEncoding fileEncoding(std::string_view fileBytes) {
+    return GuessFileEncoding(fileBytes);
+  }
   // Replaces the report text by the empty string.
   virtual void clearReport() = 0;
   // Appends bytes to the report text. Costs time in proportion to the bytes.

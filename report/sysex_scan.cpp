@@ -68,6 +68,8 @@ void ScanFile(const std::filesystem::path& currentFileName, MidiFileComponent& m
   const std::string systemOn = gmSystemOn();
   mf1.FilePath(currentFileName);
   mf1.Operation(kOperationOpen);
+  // The report is bytes; only the window reads them in the file's encoding.
+  window.fileEncoding(mf1.FileBytes());
 
   window.clearReport();
   AddReportLine(window, " File name: " + pathBytes(mf1.FilePath()));

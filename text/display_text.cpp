@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <algorithm>
 #include <cstring>
 
 #include "text/text_decoder.h"
@@ -21,6 +22,9 @@ std::size_t asciiLength(std::string_view bytes) {
   while (i < bytes.size() && static_cast<unsigned char>(bytes[i]) < 0x80) ++i;
   return i;
 }
+
+// Enough of a line's start to tell the line naming the file.
+constexpr std::size_t kLineStartKept = 24;
 
 const TextDecoder& utf8Decoder() {
   static const TextDecoder decoder;
@@ -94,6 +98,9 @@ void DisplayTextStream::feed(std::string_view bytes) {
 void DisplayTextStream::addToLine(std::string_view bytes) {
   if (held_.empty()) {
     const std::size_t ascii = asciiLength(bytes);
+    if (lineStart_.size() < kLineStartKept) {
+      lineStart_.append(bytes.substr(0, std::min(ascii, kLineStartKept - lineStart_.size())));
+    }
     out_.append(bytes.substr(0, ascii));
     bytes.remove_prefix(ascii);
   }
@@ -111,13 +118,15 @@ void DisplayTextStream::finish() {
     held_.push_back('\r');  // nothing after it: no line break
   }
   if (!held_.empty()) {
-    AppendDisplayLine(out_, held_, decoder_ ? *decoder_ : utf8Decoder());
+    (decoder_ ? *decoder_ : utf8Decoder()).appendLine(out_, held_, lineStart_);
     held_.clear();
   }
+  lineStart_.clear();
 }
 
 void DisplayTextStream::reset() {
   held_.clear();
+  lineStart_.clear();
   crPending_ = false;
 }
 

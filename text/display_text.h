@@ -44,6 +44,7 @@ class DisplayTextStream {
   std::string& out_;
   const TextDecoder* decoder_ = nullptr;
   std::string held_;        // the open line from its first non-ASCII byte
+  std::string lineStart_;   // the first bytes of the open line's ASCII start
   bool crPending_ = false;  // the last piece ended in CR
 };
 

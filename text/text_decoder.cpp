@@ -29,17 +29,18 @@ void appendUtf8(std::string& out, char32_t c) {
   }
 }
 
-bool isFileNameLine(std::string_view line) {
-  const std::size_t text = line.find_first_not_of(' ');
-  return text != std::string_view::npos && line.substr(text).starts_with("File name: ");
-}
-
 std::shared_ptr<Codec> codecFor(const TextEncoding& encoding) {
   if (encoding.kind == TextEncoding::Kind::Utf8 || encoding == Windows1252Encoding()) return {};
   return std::make_shared<Codec>(encoding.name);
 }
 
 }  // namespace
+
+bool IsFileNameLine(std::string_view line) {
+  const std::size_t text = line.find_first_not_of(' ');
+  return text != std::string_view::npos && text <= 11 &&
+         line.substr(text).starts_with("File name: ");
+}
 
 void AppendWindows1252(std::string& out, std::string_view bytes) {
   for (char ch : bytes) {
@@ -60,13 +61,19 @@ TextDecoder::TextDecoder(const TextEncoding& encoding)
     : encoding_(encoding), codec_(codecFor(encoding)) {}
 
 void TextDecoder::appendLine(std::string& out, std::string_view line) const {
-  const bool keepsUtf8 = encoding_.kind != TextEncoding::Kind::DoubleByte || isFileNameLine(line);
-  if (keepsUtf8 && IsValidUtf8(line)) {
-    out.append(line);
-  } else if (!codec_ || isFileNameLine(line)) {
-    AppendWindows1252(out, line);
+  appendLine(out, line, line);
+}
+
+void TextDecoder::appendLine(std::string& out, std::string_view rest,
+                             std::string_view lineStart) const {
+  const bool fileName = IsFileNameLine(lineStart);
+  const bool keepsUtf8 = encoding_.kind != TextEncoding::Kind::DoubleByte || fileName;
+  if (keepsUtf8 && IsValidUtf8(rest)) {
+    out.append(rest);
+  } else if (!codec_ || fileName) {
+    AppendWindows1252(out, rest);
   } else {
-    codec_->decode(line, out);
+    codec_->decode(rest, out);
   }
 }
 

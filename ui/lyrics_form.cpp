@@ -2,15 +2,18 @@
 
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QTextCursor>
 #include <cmath>
 #include <exception>
+#include <memory>
 
 #include "lyrics/lyrics_extraction.h"
 #include "ui/dialogs.h"
+#include "ui/encoding_menu.h"
 #include "text/display_text.h"
 #include "ui/fonts.h"
 #include "ui/lyrics_icon.h"
@@ -28,8 +31,12 @@ constexpr double kSmallestTextBoxTwips = 100;
 
 }  // namespace
 
-LyricsForm::LyricsForm(Dialogs& dialogs, UiLoop& loop)
-    : Text1(new QPlainTextEdit(this)), dialogs_(dialogs), loop_(loop), lyrics_(Text1) {
+LyricsForm::LyricsForm(Dialogs& dialogs, UiLoop& loop, EncodingChoice& encodingChoice)
+    : Text1(new QPlainTextEdit(this)),
+      dialogs_(dialogs),
+      loop_(loop),
+      encodingChoice_(encodingChoice),
+      lyrics_(Text1) {
   setObjectName(QStringLiteral("LyricsForm"));
   Text1->setObjectName(QStringLiteral("Text1"));
   setAttribute(Qt::WA_QuitOnClose, false);
@@ -59,6 +66,10 @@ LyricsForm::LyricsForm(Dialogs& dialogs, UiLoop& loop)
   Text1->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
   // The window sees every key before the text box.
   Text1->installEventFilter(this);
+
+  Text1->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(Text1, &QWidget::customContextMenuRequested, this, &LyricsForm::ShowTextMenu);
+  connect(&encodingChoice_, &EncodingChoice::changed, this, &LyricsForm::ShowInChosenEncoding);
 
   mf1.onError([this](ErrorCode code, const std::string& message) { mf1_Error(code, message); });
 
@@ -166,6 +177,25 @@ void LyricsForm::changeEvent(QEvent* event) {
 
 // Closing by the frame only hides: the window lives until the program ends.
 void LyricsForm::closeEvent(QCloseEvent* event) { event->accept(); }
+
+void LyricsForm::ShowTextMenu(const QPoint& position) {
+  std::unique_ptr<QMenu> menu(Text1->createStandardContextMenu(position));
+  menu->addSeparator();
+  AddEncodingMenu(menu.get(), encodingChoice_, guess_);
+  menu->exec(Text1->viewport()->mapToGlobal(position));
+}
+
+// The lyrics already in the box, read again from their bytes.
+void LyricsForm::ShowInChosenEncoding() {
+  lyrics_.reshow(encodingChoice_.applied(guess_.value_or(Utf8Encoding())));
+}
+
+TextEncoding LyricsForm::fileEncoding(std::string_view fileBytes) {
+  guess_ = GuessFileEncoding(fileBytes);
+  const TextEncoding& applied = encodingChoice_.applied(*guess_);
+  lyrics_.setEncoding(applied);
+  return applied;
+}
 
 void LyricsForm::setCaption(std::string_view bytes) {
   setWindowTitle(QString::fromStdString(DisplayText(bytes)));

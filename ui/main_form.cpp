@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -83,6 +84,10 @@ MainForm::MainForm(Dialogs& dialogs, UiLoop& loop)
   setTabOrder(Text1, Check1);
   Command1->setFocus();
 
+  Text1->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(Text1, &QWidget::customContextMenuRequested, this, &MainForm::ShowTextMenu);
+  connect(&encodingChoice_, &EncodingChoice::changed, this, &MainForm::ShowInChosenEncoding);
+
   connect(Command1, &QPushButton::clicked, this, &MainForm::Command1_Click);
   connect(Command2, &QPushButton::clicked, this, &MainForm::Command2_Click);
   mf1.onError([this](ErrorCode code, const std::string& message) { mf1_Error(code, message); });
@@ -135,7 +140,7 @@ void MainForm::ScanChosenFile(const std::filesystem::path& file) {
 void MainForm::Command1_Click() {
   if (!Accepting()) return;
   BusyScope busy(busy_);
-  if (!lyricsForm_) lyricsForm_ = std::make_unique<LyricsForm>(dialogs_, loop_);
+  if (!lyricsForm_) lyricsForm_ = std::make_unique<LyricsForm>(dialogs_, loop_, encodingChoice_);
   try {
     lyricsForm_->LyricsCommand(CurrentFileName);
   } catch (const ProgramEnding&) {
@@ -174,6 +179,25 @@ void MainForm::mouseReleaseEvent(QMouseEvent* event) {
 void MainForm::closeEvent(QCloseEvent* event) {
   event->accept();
   EndProgram();
+}
+
+void MainForm::ShowTextMenu(const QPoint& position) {
+  std::unique_ptr<QMenu> menu(Text1->createStandardContextMenu(position));
+  menu->addSeparator();
+  AddEncodingMenu(menu.get(), encodingChoice_, guess_);
+  menu->exec(Text1->viewport()->mapToGlobal(position));
+}
+
+// The report already in the box, read again from its bytes.
+void MainForm::ShowInChosenEncoding() {
+  report_.reshow(encodingChoice_.applied(guess_.value_or(Utf8Encoding())));
+}
+
+TextEncoding MainForm::fileEncoding(std::string_view fileBytes) {
+  guess_ = GuessFileEncoding(fileBytes);
+  const TextEncoding& applied = encodingChoice_.applied(*guess_);
+  report_.setEncoding(applied);
+  return applied;
 }
 
 void MainForm::clearReport() { report_.clear(); }

@@ -10,21 +10,36 @@
 namespace kelvaro {
 namespace {
 
-QString shown(std::string_view bytes) { return QString::fromStdString(DisplayText(bytes)); }
-
 // Often enough to follow the report as it grows.
 constexpr std::chrono::milliseconds kPaintInterval{40};
 
 }  // namespace
 
 void TextBoxFeed::clear() {
+  text_.clear();
   pending_.clear();
   clearPending_ = true;
   openLine_.clear();
   openLineLength_ = 0;
 }
 
-void TextBoxFeed::append(std::string_view bytes) { pending_ += bytes; }
+void TextBoxFeed::append(std::string_view bytes) {
+  text_ += bytes;
+  pending_ += bytes;
+}
+
+void TextBoxFeed::setEncoding(const TextEncoding& encoding) {
+  if (!(encoding == decoder_.encoding())) decoder_ = TextDecoder(encoding);
+}
+
+void TextBoxFeed::reshow(const TextEncoding& encoding) {
+  setEncoding(encoding);
+  pending_ = text_;
+  clearPending_ = true;
+  openLine_.clear();
+  openLineLength_ = 0;
+  flush();
+}
 
 void TextBoxFeed::flush() {
   update();
@@ -72,6 +87,7 @@ void TextBoxFeed::update() {
     bytes = std::move(pending_);
   }
   pending_.clear();
+  auto shown = [this](std::string_view b) { return QString::fromStdString(DisplayText(b, decoder_)); };
   cursor.insertText(shown(bytes));
 
   const std::size_t lastBreak = bytes.rfind("\r\n");

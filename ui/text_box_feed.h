@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "text/text_decoder.h"
+
 class QPlainTextEdit;
 
 namespace kelvaro {
@@ -19,6 +21,10 @@ class TextBoxFeed {
   // Empties the text; the box follows at the next flush.
   void clear();
   void append(std::string_view bytes);
+  // Text appended from now on reads in this encoding.
+  void setEncoding(const TextEncoding& encoding);
+  // The whole text shown again in this encoding, from the bytes kept.
+  void reshow(const TextEncoding& encoding);
   // Brings the box up to date and lets it paint. Lines are decoded one by
   // one (see display_text.h); a line continued later is decoded again whole.
   void flush();
@@ -33,6 +39,8 @@ class TextBoxFeed {
   void allowPainting(bool allowed);
 
   QPlainTextEdit* box_;
+  TextDecoder decoder_;
+  std::string text_;  // every byte since the last clear, to show again
   std::string pending_;
   bool clearPending_ = false;
   std::string openLine_;     // bytes of the box's last line

@@ -180,11 +180,6 @@ bool isHalfWidthKatakana(std::string_view text) {
   });
 }
 
-// The tag's encoding, for a file whose only text outside ASCII is tagged.
-TextEncoding byTags(const FileText& text) {
-  return text.japaneseTagged > text.latinTagged ? ShiftJisEncoding() : Windows1252Encoding();
-}
-
 std::uint32_t readLength(const unsigned char*& p, const unsigned char* end, bool& ok) {
   std::uint32_t value = 0;
   for (int i = 0; i < 4 && p < end; ++i) {
@@ -225,10 +220,7 @@ FileText GatherFileText(std::string_view fileBytes) {
     if (!looksLikeText(text)) continue;
     p = data + length;
     if (isAscii(text)) continue;
-    if (const EncodingTag tag = FindEncodingTag(text); tag.length != 0) {
-      ++(tag.encoding == &ShiftJisEncoding() ? found.japaneseTagged : found.latinTagged);
-      continue;
-    }
+    if (FindEncodingTag(text).length != 0) continue;
     if (found.allUtf8 && !IsValidUtf8(text)) found.allUtf8 = false;
     if (found.sample.size() < kSampleLimit) {
       found.sample.append(text.substr(0, kSampleLimit - found.sample.size()));
@@ -241,9 +233,6 @@ FileText GatherFileText(std::string_view fileBytes) {
 }
 
 TextEncoding GuessTextEncoding(const FileText& text) {
-  if (text.sample.empty()) {
-    return text.latinTagged + text.japaneseTagged > 0 ? byTags(text) : Utf8Encoding();
-  }
   if (text.allUtf8) return Utf8Encoding();
   const std::string first = detectorAnswer(text.sample);
   if (auto encoding = acceptable(first, text.sample)) return *encoding;

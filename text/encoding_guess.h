@@ -15,10 +15,9 @@ struct FileText {
   // Events with bytes outside ASCII, each followed by "\n", up to a limit:
   // enough to guess from, and a fixed cost however long the file.
   std::string sample;
-  bool allUtf8 = true;  // every event seen is valid UTF-8 (ASCII included)
-  // Events whose text outside ASCII is named by a tag at their start.
-  std::size_t latinTagged = 0;
-  std::size_t japaneseTagged = 0;
+  // Every event seen is valid UTF-8 (ASCII included). Tagged events are
+  // left out: the tag names their encoding.
+  bool allUtf8 = true;
 };
 
 // "{@LATIN}" (Windows-1252) or "{@JP}" (Shift-JIS) at the start of a text or
@@ -36,7 +35,9 @@ EncodingTag FindEncodingTag(std::string_view text);
 // the control bytes it takes in.
 FileText GatherFileText(std::string_view fileBytes);
 
-// The encoding of the text: UTF-8 when it is all valid UTF-8; otherwise the
+// The encoding of the text: UTF-8 when it is all valid UTF-8 (so a file
+// whose only text outside ASCII is tagged reads each tagged event into
+// UTF-8, whatever its tag); otherwise the
 // detector's answer when it reads the text cleanly (and, for a Latin answer,
 // when the text does not read as Windows-1252), or a better second guess
 // from the events one by one; Windows-1252 when nothing fits.

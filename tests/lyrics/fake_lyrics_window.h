@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,13 @@ struct FakeLyricsWindow : kelvaro::LyricsWindow {
   int yields = 0;
   std::string textAtFirstShow;
   std::function<void(FakeLyricsWindow&)> onYield;
+  std::optional<kelvaro::TextEncoding> chosenEncoding;  // as if chosen by hand
+  kelvaro::TextEncoding encoding;                       // the one the text reads in
+
+  kelvaro::TextEncoding fileEncoding(std::string_view fileBytes) override {
+    encoding = chosenEncoding ? *chosenEncoding : LyricsWindow::fileEncoding(fileBytes);
+    return encoding;
+  }
 
   void setCaption(std::string_view bytes) override { caption = bytes; }
   void clearLyrics() override { text.clear(); }

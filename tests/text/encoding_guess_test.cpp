@@ -66,10 +66,12 @@ TEST(EncodingGuess, HalfWidthKatakanaAreShiftJis) {
   EXPECT_EQ(GuessFileEncoding(fileWithTexts({katakana})).name, "CP932");
 }
 
-TEST(EncodingGuess, TaggedTextNamesTheEncodingWhenNothingElseDoes) {
+// Tagged events name their own encoding and leave the rest to the guess.
+TEST(EncodingGuess, TaggedTextIsLeftToItsTag) {
   const std::string japanese = kelvaro::Codec("CP932").encode("カラオケ");
-  EXPECT_EQ(GuessFileEncoding(fileWithTexts({"{@JP}" + japanese, "{@LATIN}Hello"})).name, "CP932");
-  EXPECT_EQ(GuessFileEncoding(fileWithTexts({"{@LATIN}caf\xE9"})).name, "CP1252");
+  EXPECT_EQ(GuessFileEncoding(fileWithTexts({"{@JP}" + japanese, "{@LATIN}caf\xE9"})).name, "UTF-8");
+  const std::string russian = kelvaro::Codec("CP1251").encode("Калинка, калинка, калинка моя!");
+  EXPECT_EQ(GuessFileEncoding(fileWithTexts({"{@JP}" + japanese, russian})).name, "CP1251");
 }
 
 // Bytes outside meta events that look like FF 01 (a delta time, a SysEx

@@ -221,7 +221,10 @@ FileText GatherFileText(std::string_view fileBytes) {
     p = data + length;
     if (isAscii(text)) continue;
     if (FindEncodingTag(text).length != 0) continue;
-    if (found.allUtf8 && !IsValidUtf8(text)) found.allUtf8 = false;
+    // Valid UTF-8 read as UTF-8 in a file of a single-byte encoding, and
+    // would only blur the guess in a file that mixes the two.
+    if (IsValidUtf8(text)) continue;
+    found.allUtf8 = false;
     if (found.sample.size() < kSampleLimit) {
       found.sample.append(text.substr(0, kSampleLimit - found.sample.size()));
       found.sample.push_back('\n');

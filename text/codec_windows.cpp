@@ -106,7 +106,10 @@ std::string Codec::encode(std::string_view utf8) {
   return out;
 }
 
+// GB18030 is no double-byte code page to Windows, yet every character of more
+// than one byte starts with 81 to FE, and its second byte is never a mark.
 bool Codec::isLeadByte(unsigned char byte) {
+  if (handle_->codePage == 54936) return byte >= 0x81 && byte <= 0xFE;
   return valid() && IsDBCSLeadByteEx(handle_->codePage, byte);
 }
 

@@ -89,10 +89,21 @@ std::optional<TextEncoding> probe(const std::string& name, std::string script, s
   return encoding;
 }
 
+// UTF-8 and Windows-1252 are known without asking the converter, which
+// loads a module per encoding: files of ASCII, UTF-8 or Windows-1252 text
+// never pay for that.
+const TextEncoding kUtf8{"UTF-8", "Unicode", "UTF-8", TextEncoding::Kind::Utf8, {}};
+const TextEncoding kWindows1252{"CP1252", "Western", "Windows-1252",
+                                TextEncoding::Kind::SingleByte, {}};
+
 std::vector<TextEncoding> probeCommonEncodings() {
   std::vector<TextEncoding> encodings;
   for (const CommonName& common : kCommonNames) {
-    if (auto encoding = probe(common.name, common.script, common.label)) {
+    if (common.name == kUtf8.name) {
+      encodings.push_back(kUtf8);
+    } else if (common.name == kWindows1252.name) {
+      encodings.push_back(kWindows1252);
+    } else if (auto encoding = probe(common.name, common.script, common.label)) {
       encodings.push_back(std::move(*encoding));
     }
   }
@@ -103,7 +114,7 @@ const TextEncoding& common(std::string_view name) {
   for (const TextEncoding& encoding : CommonEncodings()) {
     if (encoding.name == name) return encoding;
   }
-  return CommonEncodings().back();  // UTF-8, which needs no converter
+  return kUtf8;
 }
 
 }  // namespace
@@ -117,13 +128,15 @@ const std::vector<TextEncoding>& CommonEncodings() {
   return encodings;
 }
 
-const TextEncoding& Utf8Encoding() { return common("UTF-8"); }
-const TextEncoding& Windows1252Encoding() { return common("CP1252"); }
+const TextEncoding& Utf8Encoding() { return kUtf8; }
+const TextEncoding& Windows1252Encoding() { return kWindows1252; }
 const TextEncoding& ShiftJisEncoding() { return common("CP932"); }
 
 std::optional<TextEncoding> FindEncoding(std::string_view name) {
   const std::string key = canonicalName(name);
   if (key.empty()) return std::nullopt;
+  if (key == kUtf8.name) return kUtf8;
+  if (key == kWindows1252.name) return kWindows1252;
   for (const TextEncoding& encoding : CommonEncodings()) {
     if (encoding.name == key) return encoding;
   }

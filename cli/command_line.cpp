@@ -96,40 +96,40 @@ std::string UsageText() {
 
 std::string HelpText() {
   std::string help =
-         "Usage: kelvaro [FILE]\n"
-         "       kelvaro --report [--write-new-file] [--encoding NAME|auto] FILE\n"
-         "       kelvaro --lyrics [--encoding NAME|auto] FILE\n"
-         "\n"
-         "Reports the tracks and SysEx messages of a Standard MIDI File (.mid, .kar)\n"
-         "and shows its lyrics.\n"
-         "\n"
-         "  FILE              start the windows and open FILE as if chosen with Open\n"
-         "  --report FILE     print the SysEx report of FILE, as the report box shows it\n"
-         "  --write-new-file  with --report: also write a copy whose first SysEx is\n"
-         "                    General MIDI System On, named like FILE with \"1.mid\" in\n"
-         "                    place of its last four characters\n"
-         "  --lyrics FILE     print the lyrics window's caption and text for FILE\n"
-         "  --encoding NAME   read the file's text in encoding NAME, any name iconv\n"
-         "                    knows (shift_jis, cp1251, tis-620, ...); 'auto', the\n"
-         "                    default, guesses it from the file's text\n"
-         "  -h, --help        print this help\n"
-         "  --version         print the version\n"
-         "  --                end of options; a FILE may then begin with '-'\n"
-         "\n"
-         "Text from the file is written as UTF-8. With 'auto' a file whose text is all\n"
-         "valid UTF-8 is read as UTF-8; otherwise its encoding is guessed once from all\n"
-         "its text, Windows-1252 when no guess fits.\n"
-         "\n"
-         "Common encodings:\n";
+      "Usage: kelvaro [FILE]\n"
+      "       kelvaro --report [--write-new-file] [--encoding NAME|auto] FILE\n"
+      "       kelvaro --lyrics [--encoding NAME|auto] FILE\n"
+      "\n"
+      "Reports the tracks and SysEx messages of a Standard MIDI File (.mid, .kar)\n"
+      "and shows its lyrics.\n"
+      "\n"
+      "  FILE              start the windows and open FILE as if chosen with Open\n"
+      "  --report FILE     print the SysEx report of FILE, as the report box shows it\n"
+      "  --write-new-file  with --report: also write a copy whose first SysEx is\n"
+      "                    General MIDI System On, named like FILE with \"1.mid\" in\n"
+      "                    place of its last four characters\n"
+      "  --lyrics FILE     print the lyrics window's caption and text for FILE\n"
+      "  --encoding NAME   read the file's text in encoding NAME, any name iconv\n"
+      "                    knows (shift_jis, cp1251, tis-620, ...); 'auto', the\n"
+      "                    default, guesses it from the file's text\n"
+      "  -h, --help        print this help\n"
+      "  --version         print the version\n"
+      "  --                end of options; a FILE may then begin with '-'\n"
+      "\n"
+      "Text from the file is written as UTF-8. With 'auto' a file whose text is all\n"
+      "valid UTF-8 is read as UTF-8; otherwise its encoding is guessed once from all\n"
+      "its text, Windows-1252 when no guess fits.\n"
+      "\n"
+      "Common encodings:\n";
   for (const TextEncoding& encoding : CommonEncodings()) {
     std::string name = encoding.name;
     name.resize(std::max<std::size_t>(name.size() + 1, 10), ' ');
     help += "  " + name + encoding.description() + "\n";
   }
   help +=
-         "\n"
-         "Exit status: 0 done, 1 the file could not be read or written (the output so\n"
-         "far on standard output, the reason on standard error), 2 usage error.\n";
+      "\n"
+      "Exit status: 0 done, 1 the file could not be read or written (the output so\n"
+      "far on standard output, the reason on standard error), 2 usage error.\n";
   return help;
 }
 

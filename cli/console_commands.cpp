@@ -77,7 +77,10 @@ class FileEncoding {
 class StreamedReport : public ReportWindow {
  public:
   StreamedReport(Output& output, bool writeNewFile, const std::string& encoding)
-      : output_(output), encoding_(encoding), decoder_(output.text()), writeNewFile_(writeNewFile) {}
+      : output_(output),
+        encoding_(encoding),
+        decoder_(output.text()),
+        writeNewFile_(writeNewFile) {}
 
   TextEncoding fileEncoding(std::string_view fileBytes) override {
     decoder_.setDecoder(encoding_.decoderFor(fileBytes));

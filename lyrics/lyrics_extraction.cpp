@@ -21,11 +21,11 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
-#include <utility>
 
 #include "report/text_forms.h"
 #include "text/encoding_guess.h"
 #include "text/text_decoder.h"
+#include "text/utf8.h"
 
 namespace kelvaro {
 namespace {
@@ -39,8 +39,7 @@ constexpr std::string_view kNoLyrics = "There are no lyrics in this file";
 
 class Extraction {
  public:
-  Extraction(MidiFileComponent& mf1, LyricsWindow& window, TextEncoding encoding)
-      : mf1_(mf1), window_(window), encoding_(std::move(encoding)) {}
+  Extraction(MidiFileComponent& mf1, LyricsWindow& window) : mf1_(mf1), window_(window) {}
 
   void run() {
     const int trackCount = mf1_.TrackCount();
@@ -71,6 +70,10 @@ class Extraction {
   const std::string& eventText() {
     const std::string_view text = mf1_.MetaText();
     const EncodingTag tag = FindEncodingTag(text);
+    if (!encodingTold_ && (tag.length != 0 || !IsAscii(text))) {
+      encoding_ = window_.fileEncoding(mf1_.FileBytes());
+      encodingTold_ = true;
+    }
     if (tag.length == 0) {
       eventText_.assign(text);
     } else if (*tag.encoding == encoding_) {
@@ -142,7 +145,10 @@ class Extraction {
 
   MidiFileComponent& mf1_;
   LyricsWindow& window_;
-  const TextEncoding encoding_;
+  // ASCII reads the same in every encoding: the window is asked at the
+  // first event that needs it.
+  TextEncoding encoding_ = Utf8Encoding();
+  bool encodingTold_ = false;
   std::string pendingLine_;
   std::string eventText_;
   bool windowShown_ = false;
@@ -161,7 +167,6 @@ void ShowLyrics(MidiFileComponent& mf1, LyricsWindow& window) {
   if (mf1.FilePath().empty()) return;
   const std::filesystem::path keptPath = mf1.FilePath();
   mf1.Operation(kOperationOpen);
-  TextEncoding encoding = window.fileEncoding(mf1.FileBytes());
 
   window.setCaption(std::string(kCaptionPrefix) + pathBytes(keptPath));
   window.clearLyrics();
@@ -170,7 +175,7 @@ void ShowLyrics(MidiFileComponent& mf1, LyricsWindow& window) {
   AddLyricLine(window, " Track Format: " + strForm(mf1.FileFormat()) +
                            " Time Format: " + strForm(mf1.TimeDivision()) + "\r\n");
 
-  Extraction extraction(mf1, window, std::move(encoding));
+  Extraction extraction(mf1, window);
   extraction.run();
 
   mf1.Operation(kOperationClose);

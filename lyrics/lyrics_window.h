@@ -14,10 +14,13 @@ namespace kelvaro {
 class LyricsWindow {
  public:
   virtual ~LyricsWindow() = default;
-  // The encoding the window shows the text of the file just opened in, told
-  // the file's bytes before the lyrics start: the guess from the file's text
-  // unless the window was told otherwise. In a two-byte encoding the break
-  // characters are read on characters, never on a character's second byte.
+  // The encoding the window shows the open file's text in, asked with the
+  // file's bytes at the first lyric or text event with bytes outside ASCII or
+  // an encoding tag, before its line is added (never for a file whose text is
+  // ASCII: ASCII reads the same in every encoding): the guess from the
+  // file's text unless the window was told otherwise. In a two-byte encoding
+  // the break characters are read on characters, never on a character's
+  // second byte. Clearing the lyrics forgets it.
   virtual TextEncoding fileEncoding(std::string_view fileBytes) {
     return GuessFileEncoding(fileBytes);
   }

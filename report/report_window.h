@@ -14,9 +14,11 @@ namespace kelvaro {
 class ReportWindow {
  public:
   virtual ~ReportWindow() = default;
-  // The encoding the window shows the text of the file just opened in, told
-  // the file's bytes before the report starts: the guess from the file's
-  // text unless the window was told otherwise.
+  // The encoding the window shows the open file's text in, asked with the
+  // file's bytes before the first line with bytes outside ASCII is added
+  // (never for a file whose text is ASCII: ASCII reads the same in every
+  // encoding): the guess from the file's text unless the window was told
+  // otherwise. Clearing the report forgets it.
   virtual TextEncoding fileEncoding(std::string_view fileBytes) {
     return GuessFileEncoding(fileBytes);
   }

@@ -113,8 +113,8 @@ bool Codec::isLeadByte(unsigned char byte) {
   char buffer[16];
   char* to = buffer;
   std::size_t toLeft = sizeof buffer;
-  const bool cut = iconv(cd, &in, &inLeft, &to, &toLeft) == static_cast<std::size_t>(-1) &&
-                   errno == EINVAL;
+  const bool cut =
+      iconv(cd, &in, &inLeft, &to, &toLeft) == static_cast<std::size_t>(-1) && errno == EINVAL;
   iconv(cd, nullptr, nullptr, nullptr, nullptr);
   return cut;
 }

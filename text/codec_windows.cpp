@@ -18,13 +18,27 @@ struct NamedCodePage {
 };
 
 constexpr NamedCodePage kNamedCodePages[] = {
-    {"UTF-8", CP_UTF8},         {"GB18030", 54936},       {"GBK", 936},
-    {"BIG5", 950},              {"UHC", 949},             {"EUC-KR", 51949},
-    {"SHIFT_JIS", 932},         {"EUC-JP", 20932},        {"TIS-620", 874},
-    {"KOI8-R", 20866},          {"KOI8-U", 21866},        {"ISO-8859-1", 28591},
-    {"ISO-8859-2", 28592},      {"ISO-8859-5", 28595},    {"ISO-8859-7", 28597},
-    {"ISO-8859-8", 28598},      {"ISO-8859-9", 28599},    {"ISO-8859-15", 28605},
-    {"MAC-CENTRALEUROPE", 10029}, {"MACINTOSH", 10000},   {"IBM866", 866},
+    {"UTF-8", CP_UTF8},
+    {"GB18030", 54936},
+    {"GBK", 936},
+    {"BIG5", 950},
+    {"UHC", 949},
+    {"EUC-KR", 51949},
+    {"SHIFT_JIS", 932},
+    {"EUC-JP", 20932},
+    {"TIS-620", 874},
+    {"KOI8-R", 20866},
+    {"KOI8-U", 21866},
+    {"ISO-8859-1", 28591},
+    {"ISO-8859-2", 28592},
+    {"ISO-8859-5", 28595},
+    {"ISO-8859-7", 28597},
+    {"ISO-8859-8", 28598},
+    {"ISO-8859-9", 28599},
+    {"ISO-8859-15", 28605},
+    {"MAC-CENTRALEUROPE", 10029},
+    {"MACINTOSH", 10000},
+    {"IBM866", 866},
 };
 
 std::string upper(std::string_view text) {
@@ -101,8 +115,8 @@ std::string Codec::encode(std::string_view utf8) {
   const int outLength = WideCharToMultiByte(handle_->codePage, 0, wide.data(), wideLength, nullptr,
                                             0, nullptr, nullptr);
   std::string out(static_cast<std::size_t>(outLength), '\0');
-  WideCharToMultiByte(handle_->codePage, 0, wide.data(), wideLength, out.data(), outLength,
-                      nullptr, nullptr);
+  WideCharToMultiByte(handle_->codePage, 0, wide.data(), wideLength, out.data(), outLength, nullptr,
+                      nullptr);
   return out;
 }
 

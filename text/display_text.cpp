@@ -1,8 +1,8 @@
 #include "text/display_text.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <algorithm>
 #include <cstring>
 
 #include "text/text_decoder.h"

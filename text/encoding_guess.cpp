@@ -23,11 +23,6 @@ constexpr std::size_t kSecondGuessEvents = 200;
 constexpr std::string_view kLatinTag = "{@LATIN}";
 constexpr std::string_view kJapaneseTag = "{@JP}";
 
-bool isAscii(std::string_view bytes) {
-  return std::all_of(bytes.begin(), bytes.end(),
-                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
 // Text holds no control bytes but tab, CR and LF; MIDI data taken for text
 // by mistake is full of them.
 bool looksLikeText(std::string_view bytes) {
@@ -62,7 +57,7 @@ std::optional<std::string> cleanReading(std::string_view bytes, const TextEncodi
   for (std::size_t i = 0; i + 1 < utf8.size(); ++i) {
     const auto b0 = static_cast<unsigned char>(utf8[i]);
     const auto b1 = static_cast<unsigned char>(utf8[i + 1]);
-    if (b0 == 0xC2 && b1 >= 0x80 && b1 <= 0x9F) return std::nullopt;  // U+0080..U+009F
+    if (b0 == 0xC2 && b1 >= 0x80 && b1 <= 0x9F) return std::nullopt;   // U+0080..U+009F
     if (b0 == 0xEE || (b0 == 0xEF && b1 < 0xA4)) return std::nullopt;  // U+E000..U+F8FF
   }
   return utf8;
@@ -95,8 +90,17 @@ bool isLatinReading(std::string_view utf8) {
 bool isWindows1252Letter(unsigned char b) {
   if (b < 0x80) return (b | 0x20) >= 'a' && (b | 0x20) <= 'z';
   switch (b) {
-    case 0x83: case 0x8A: case 0x8C: case 0x8E: case 0x9A: case 0x9C: case 0x9E: case 0x9F:
-    case 0xAA: case 0xB5: case 0xBA:
+    case 0x83:
+    case 0x8A:
+    case 0x8C:
+    case 0x8E:
+    case 0x9A:
+    case 0x9C:
+    case 0x9E:
+    case 0x9F:
+    case 0xAA:
+    case 0xB5:
+    case 0xBA:
       return true;
     default:
       return b >= 0xC0 && b != 0xD7 && b != 0xF7;
@@ -116,8 +120,8 @@ bool readsAsWindows1252(std::string_view bytes) {
     if (b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D) return false;
     if (b >= 0x80) {
       ++nonAscii;
-      const bool symbol = (b >= 0xA1 && b <= 0xBF && !isWindows1252Letter(b)) || b == 0xD7 ||
-                          b == 0xF7;
+      const bool symbol =
+          (b >= 0xA1 && b <= 0xBF && !isWindows1252Letter(b)) || b == 0xD7 || b == 0xF7;
       if (symbol && isWindows1252Letter(previous)) ++symbolsAfterLetters;
     }
     previous = b;
@@ -125,11 +129,14 @@ bool readsAsWindows1252(std::string_view bytes) {
   return symbolsAfterLetters * 10 <= nonAscii;
 }
 
-// The Windows code pages of the ISO scripts the detector may name: karaoke
-// files were written on Windows, and the two agree on the letters.
+// The Windows code pages of the ISO and Mac scripts the detector may name:
+// karaoke files were written on Windows, and the two agree on most letters
+// (Mac Cyrillic and Windows-1251 on the lower case), so short text cannot
+// tell them apart.
 constexpr std::pair<std::string_view, std::string_view> kWindowsSiblings[] = {
     {"ISO-8859-2", "CP1250"}, {"ISO-8859-6", "CP1256"}, {"ISO-8859-7", "CP1253"},
     {"ISO-8859-8", "CP1255"}, {"ISO-8859-9", "CP1254"}, {"ISO-8859-13", "CP1257"},
+    {"MAC-CYRILLIC", "CP1251"}, {"MAC-CENTRALEUROPE", "CP1250"},
 };
 
 // The detector's answer as an encoding we read, when it reads the text well.
@@ -158,7 +165,7 @@ std::vector<std::string> answersByEvent(std::string_view sample, const std::stri
     const std::size_t end = sample.find('\n');
     const std::string_view event = sample.substr(0, end);
     sample.remove_prefix(end == std::string_view::npos ? sample.size() : end + 1);
-    if (isAscii(event)) continue;
+    if (IsAscii(event)) continue;
     ++asked;
     std::string answer = detectorAnswer(event);
     if (!answer.empty() && answer != rejected) ++votes[answer];
@@ -219,7 +226,7 @@ FileText GatherFileText(std::string_view fileBytes) {
     const std::string_view text(reinterpret_cast<const char*>(data), length);
     if (!looksLikeText(text)) continue;
     p = data + length;
-    if (isAscii(text)) continue;
+    if (IsAscii(text)) continue;
     if (FindEncodingTag(text).length != 0) continue;
     // Valid UTF-8 read as UTF-8 in a file of a single-byte encoding, and
     // would only blur the guess in a file that mixes the two.

@@ -77,7 +77,8 @@ void TextDecoder::appendLine(std::string& out, std::string_view rest,
   }
 }
 
-std::string TranscodeText(std::string_view bytes, const TextEncoding& from, const TextEncoding& to) {
+std::string TranscodeText(std::string_view bytes, const TextEncoding& from,
+                          const TextEncoding& to) {
   std::string utf8;
   if (from.kind == TextEncoding::Kind::Utf8 && IsValidUtf8(bytes)) {
     utf8.assign(bytes);

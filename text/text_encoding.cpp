@@ -43,14 +43,14 @@ struct Alias {
 // common ones read the same: GB2312 text is GBK text, EUC-KR text UHC text.
 // Latin-1 reads as Windows-1252, as Windows itself reads it.
 constexpr Alias kAliases[] = {
-    {"SHIFT_JIS", "CP932"},   {"SHIFT-JIS", "CP932"},    {"SJIS", "CP932"},
-    {"MS_KANJI", "CP932"},    {"WINDOWS-31J", "CP932"},  {"MS932", "CP932"},
-    {"GBK", "GB18030"},       {"CP936", "GB18030"},      {"GB2312", "GB18030"},
-    {"EUC-CN", "GB18030"},    {"BIG5", "CP950"},         {"BIG-5", "CP950"},
-    {"UHC", "CP949"},         {"EUC-KR", "CP949"},       {"TIS-620", "CP874"},
-    {"TIS620", "CP874"},      {"WINDOWS-874", "CP874"},  {"ISO-8859-11", "CP874"},
-    {"ISO-8859-1", "CP1252"}, {"ISO8859-1", "CP1252"},   {"LATIN1", "CP1252"},
-    {"UTF8", "UTF-8"},        {"ASCII", "UTF-8"},        {"US-ASCII", "UTF-8"},
+    {"SHIFT_JIS", "CP932"},   {"SHIFT-JIS", "CP932"},   {"SJIS", "CP932"},
+    {"MS_KANJI", "CP932"},    {"WINDOWS-31J", "CP932"}, {"MS932", "CP932"},
+    {"GBK", "GB18030"},       {"CP936", "GB18030"},     {"GB2312", "GB18030"},
+    {"EUC-CN", "GB18030"},    {"BIG5", "CP950"},        {"BIG-5", "CP950"},
+    {"UHC", "CP949"},         {"EUC-KR", "CP949"},      {"TIS-620", "CP874"},
+    {"TIS620", "CP874"},      {"WINDOWS-874", "CP874"}, {"ISO-8859-11", "CP874"},
+    {"ISO-8859-1", "CP1252"}, {"ISO8859-1", "CP1252"},  {"LATIN1", "CP1252"},
+    {"UTF8", "UTF-8"},        {"ASCII", "UTF-8"},       {"US-ASCII", "UTF-8"},
 };
 
 std::string upper(std::string_view text) {
@@ -93,8 +93,8 @@ std::optional<TextEncoding> probe(const std::string& name, std::string script, s
 // loads a module per encoding: files of ASCII, UTF-8 or Windows-1252 text
 // never pay for that.
 const TextEncoding kUtf8{"UTF-8", "Unicode", "UTF-8", TextEncoding::Kind::Utf8, {}};
-const TextEncoding kWindows1252{"CP1252", "Western", "Windows-1252",
-                                TextEncoding::Kind::SingleByte, {}};
+const TextEncoding kWindows1252{
+    "CP1252", "Western", "Windows-1252", TextEncoding::Kind::SingleByte, {}};
 
 std::vector<TextEncoding> probeCommonEncodings() {
   std::vector<TextEncoding> encodings;

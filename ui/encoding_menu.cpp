@@ -6,12 +6,14 @@
 namespace kelvaro {
 
 void EncodingChoice::choose(std::optional<TextEncoding> encoding) {
-  const bool same = encoding.has_value() == chosen_.has_value() && (!encoding || *encoding == *chosen_);
+  const bool same =
+      encoding.has_value() == chosen_.has_value() && (!encoding || *encoding == *chosen_);
   chosen_ = std::move(encoding);
   if (!same) emit changed();
 }
 
-void AddEncodingMenu(QMenu* menu, EncodingChoice& choice, const std::optional<TextEncoding>& guess) {
+void AddEncodingMenu(QMenu* menu, EncodingChoice& choice,
+                     const std::optional<TextEncoding>& guess) {
   QMenu* submenu = menu->addMenu(QObject::tr("Encoding"));
   submenu->setObjectName(QStringLiteral("Encoding"));
   auto* group = new QActionGroup(submenu);

@@ -201,7 +201,12 @@ void LyricsForm::setCaption(std::string_view bytes) {
   setWindowTitle(QString::fromStdString(DisplayText(bytes)));
 }
 
-void LyricsForm::clearLyrics() { lyrics_.clear(); }
+// A file whose text is all ASCII is never guessed: it reads as UTF-8.
+void LyricsForm::clearLyrics() {
+  lyrics_.clear();
+  guess_ = Utf8Encoding();
+  lyrics_.setEncoding(encodingChoice_.applied(*guess_));
+}
 
 void LyricsForm::appendLyrics(std::string_view bytes) { lyrics_.append(bytes); }
 

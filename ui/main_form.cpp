@@ -200,7 +200,12 @@ TextEncoding MainForm::fileEncoding(std::string_view fileBytes) {
   return applied;
 }
 
-void MainForm::clearReport() { report_.clear(); }
+// A file whose text is all ASCII is never guessed: it reads as UTF-8.
+void MainForm::clearReport() {
+  report_.clear();
+  guess_ = Utf8Encoding();
+  report_.setEncoding(encodingChoice_.applied(*guess_));
+}
 
 void MainForm::appendReport(std::string_view bytes) { report_.append(bytes); }
 

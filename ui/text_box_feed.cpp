@@ -29,7 +29,7 @@ void TextBoxFeed::append(std::string_view bytes) {
 }
 
 void TextBoxFeed::setEncoding(const TextEncoding& encoding) {
-  if (!(encoding == decoder_.encoding())) decoder_ = TextDecoder(encoding);
+  if (encoding != decoder_.encoding()) decoder_ = TextDecoder(encoding);
 }
 
 void TextBoxFeed::reshow(const TextEncoding& encoding) {
@@ -87,7 +87,9 @@ void TextBoxFeed::update() {
     bytes = std::move(pending_);
   }
   pending_.clear();
-  auto shown = [this](std::string_view b) { return QString::fromStdString(DisplayText(b, decoder_)); };
+  auto shown = [this](std::string_view text) {
+    return QString::fromStdString(DisplayText(text, decoder_));
+  };
   cursor.insertText(shown(bytes));
 
   const std::size_t lastBreak = bytes.rfind("\r\n");

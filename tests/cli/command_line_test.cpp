@@ -72,14 +72,17 @@ INSTANTIATE_TEST_SUITE_P(
                                      "goes with --report"},
                       UsageErrorCase{{"--reprot", "a.mid"}, "unknown option '--reprot'"},
                       UsageErrorCase{{"-platform", "offscreen"}, "unknown option '-platform'"},
-                      UsageErrorCase{{"--report", ""}, "file name is empty"},
-                      UsageErrorCase{{"--report", "a.mid", "--encoding"}, "needs a NAME or auto"},
-                      UsageErrorCase{{"--encoding", "klingon", "--report", "a.mid"},
-                                     "unknown encoding 'klingon'"},
-                      UsageErrorCase{{"--encoding", "utf-16", "--lyrics", "a.mid"},
-                                     "unknown encoding 'utf-16'"},
-                      UsageErrorCase{{"--encoding", "cp1251", "a.mid"},
-                                     "--encoding goes with --report or --lyrics"}));
+                      UsageErrorCase{{"--report", ""}, "file name is empty"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    RejectedEncoding, UsageErrorTest,
+    ::testing::Values(
+        UsageErrorCase{{"--report", "a.mid", "--encoding"}, "needs a NAME or auto"},
+        UsageErrorCase{{"--encoding", "klingon", "--report", "a.mid"},
+                       "unknown encoding 'klingon'"},
+        UsageErrorCase{{"--encoding", "utf-16", "--lyrics", "a.mid"}, "unknown encoding 'utf-16'"},
+        UsageErrorCase{{"--encoding", "cp1251", "a.mid"},
+                       "--encoding goes with --report or --lyrics"}));
 
 struct EncodingCase {
   std::vector<std::filesystem::path> arguments;
@@ -97,11 +100,10 @@ TEST_P(EncodingOptionTest, NameOrAuto) {
 
 INSTANTIATE_TEST_SUITE_P(
     Accepted, EncodingOptionTest,
-    ::testing::Values(EncodingCase{{"--report", "a.mid"}, ""},
-                      EncodingCase{{"--encoding", "shift_jis", "--lyrics", "a.mid"}, "shift_jis"},
-                      EncodingCase{{"--report", "--encoding", "cp1251", "a.mid"}, "cp1251"},
-                      EncodingCase{{"--report", "--encoding", "cp1251", "--encoding", "auto",
-                                    "a.mid"},
-                                   ""}));
+    ::testing::Values(
+        EncodingCase{{"--report", "a.mid"}, ""},
+        EncodingCase{{"--encoding", "shift_jis", "--lyrics", "a.mid"}, "shift_jis"},
+        EncodingCase{{"--report", "--encoding", "cp1251", "a.mid"}, "cp1251"},
+        EncodingCase{{"--report", "--encoding", "cp1251", "--encoding", "auto", "a.mid"}, ""}));
 
 }  // namespace

@@ -253,8 +253,9 @@ TEST_F(KelvaroCommandLine, EncodingOverridesTheGuess) {
 
   const Outcome western = run({"--report", "--encoding", "cp1252", "song.kar"});
   EXPECT_EQ(western.status, 0) << western.err;
-  EXPECT_NE(western.out.find("Name: \xC6\x92J\xC6\x92\xE2\x80\x9C\xC6\x92g\xC6\x92\xC5\xA0\xC2\x81["),
-            std::string::npos)
+  EXPECT_NE(
+      western.out.find("Name: \xC6\x92J\xC6\x92\xE2\x80\x9C\xC6\x92g\xC6\x92\xC5\xA0\xC2\x81["),
+      std::string::npos)
       << western.out;
 
   const Outcome byName = run({"--lyrics", "--encoding", "shift_jis", "song.kar"});

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "lyrics/lyrics_window.h"
 
@@ -19,7 +20,10 @@ struct FakeLyricsWindow : kelvaro::LyricsWindow {
   std::optional<kelvaro::TextEncoding> chosenEncoding;  // as if chosen by hand
   kelvaro::TextEncoding encoding;                       // the one the text reads in
 
+  std::vector<std::string> textsWhenEncodingAsked;
+
   kelvaro::TextEncoding fileEncoding(std::string_view fileBytes) override {
+    textsWhenEncodingAsked.push_back(text);
     encoding = chosenEncoding ? *chosenEncoding : LyricsWindow::fileEncoding(fileBytes);
     return encoding;
   }

@@ -272,7 +272,8 @@ TEST_P(LyricsScriptTest, LinesReadInTheirOwnScript) {
   kelvaro::ShowLyrics(mf1, window);
 
   EXPECT_EQ(window.encoding.name, s.encoding);
-  const std::string shownText = kelvaro::DisplayText(window.text, kelvaro::TextDecoder(window.encoding));
+  const std::string shownText =
+      kelvaro::DisplayText(window.text, kelvaro::TextDecoder(window.encoding));
   for (const char* line : s.lines) {
     EXPECT_NE(shownText.find("\n          " + std::string(line) + "\n"), std::string::npos) << line;
   }
@@ -288,7 +289,8 @@ struct TrailByteCase {
 
 void PrintTo(const TrailByteCase& c, std::ostream* out) { *out << c.encoding; }
 
-class LyricsTrailByteTest : public LyricsTest, public ::testing::WithParamInterface<TrailByteCase> {};
+class LyricsTrailByteTest : public LyricsTest,
+                            public ::testing::WithParamInterface<TrailByteCase> {};
 
 // In a two-byte encoding "\" (5C) and "@" (40) can be a character's second
 // byte: Shift-JIS ソ is 83 5C and ァ 83 40; Big5 許 is B3 5C. Such bytes are
@@ -307,7 +309,8 @@ TEST_P(LyricsTrailByteTest, MarksAreReadOnWholeCharacters) {
 
   kelvaro::ShowLyrics(mf1, window);
 
-  EXPECT_EQ(window.text, headerLines(file, 1) + lyricLines({bytes, bytes, "\r\n          next", ""}));
+  EXPECT_EQ(window.text,
+            headerLines(file, 1) + lyricLines({bytes, bytes, "\r\n          next", ""}));
   EXPECT_EQ(window.shows, 1);
 }
 
@@ -320,7 +323,10 @@ INSTANTIATE_TEST_SUITE_P(Encodings, LyricsTrailByteTest,
 TEST_F(LyricsTest, EncodingTagsNameTheTextAfterThem) {
   const std::string japanese = kelvaro::Codec("CP932").encode("ソフトのカラオケ");
   Track track;
-  track.text(0, "{@JP}" + japanese + "/").lyric(0, "{@LATIN}caf\xE9\r").text(0, "{@JP}").text(0, "/");
+  track.text(0, "{@JP}" + japanese + "/")
+      .lyric(0, "{@LATIN}caf\xE9\r")
+      .text(0, "{@JP}")
+      .text(0, "/");
   track.endOfTrack();
   const auto file = write("song.kar", smf::file(1, 480, {track}));
 
@@ -336,6 +342,33 @@ TEST_F(LyricsTest, EncodingTagsNameTheTextAfterThem) {
   window.chosenEncoding = kelvaro::ShiftJisEncoding();
   kelvaro::ShowLyrics(mf1, window);
   EXPECT_EQ(window.text, headerLines(file, 1) + lyricLines({japanese, "caf?", " ", ""}));
+}
+
+// The window is asked for the file's encoding once, at the first event
+// outside ASCII or with a tag, before its line is added; never for a file
+// whose text is ASCII.
+TEST_F(LyricsTest, EncodingAskedAtTheFirstEventThatNeedsIt) {
+  Track track;
+  track.text(0, "one/").lyric(0, "caf\xE9\r").text(0, "{@LATIN}two/").endOfTrack();
+  const auto file = write("song.kar", smf::file(1, 480, {track}));
+  mf1.FilePath(file);
+  kelvaro::ShowLyrics(mf1, window);
+  EXPECT_EQ(window.textsWhenEncodingAsked,
+            std::vector<std::string>{headerLines(file, 1) + lyricLines({"one"})});
+
+  Track tagged;
+  tagged.text(0, "one/").text(0, "{@JP}two/").endOfTrack();
+  mf1.FilePath(write("tagged.kar", smf::file(1, 480, {tagged})));
+  window.textsWhenEncodingAsked.clear();
+  kelvaro::ShowLyrics(mf1, window);
+  EXPECT_EQ(window.textsWhenEncodingAsked.size(), 1u);
+
+  Track ascii;
+  ascii.trackName("Caf\xE9").text(0, "one/").lyric(0, "two\r").endOfTrack();
+  mf1.FilePath(write("ascii.kar", smf::file(1, 480, {ascii})));
+  window.textsWhenEncodingAsked.clear();
+  kelvaro::ShowLyrics(mf1, window);
+  EXPECT_TRUE(window.textsWhenEncodingAsked.empty());
 }
 
 }  // namespace

@@ -54,11 +54,23 @@ TEST(EncodingGuess, WesternTextWithAFewAccentsStaysWindows1252) {
   const char* cases[][2] = {
       {"Don\x92t cry for me Argentina", "Yesterday all my troubles"},
       {"Caf\xE9 au lait", "Se\xF1or, \xBFqu\xE9 tal?"},
-      {"M\xFC" "de bin ich", "\xAB Ch\xE8re amie \xBB"},
+      {"M\xFC"
+       "de bin ich",
+       "\xAB Ch\xE8re amie \xBB"},
   };
   for (const auto& texts : cases) {
     EXPECT_EQ(GuessFileEncoding(fileWithTexts({texts[0], texts[1]})).name, "CP1252") << texts[0];
   }
+}
+
+// A short line the detector calls Mac Cyrillic reads as Windows-1251, the
+// code page of Windows files.
+TEST(EncodingGuess, WindowsCodePagesBeforeTheirMacAndIsoSiblings) {
+  const std::string cyrillic = kelvaro::Codec("CP1251").encode("Ой, то не вечер");
+  EXPECT_EQ(GuessFileEncoding(fileWithTexts({cyrillic})).name, "CP1251");
+  const std::string koi8 =
+      kelvaro::Codec("KOI8-R").encode("Ой, то не вечер, то не вечер, мне малым-мало спалось");
+  EXPECT_EQ(GuessFileEncoding(fileWithTexts({koi8})).name, "KOI8-R");
 }
 
 TEST(EncodingGuess, HalfWidthKatakanaAreShiftJis) {
@@ -69,7 +81,8 @@ TEST(EncodingGuess, HalfWidthKatakanaAreShiftJis) {
 // Tagged events name their own encoding and leave the rest to the guess.
 TEST(EncodingGuess, TaggedTextIsLeftToItsTag) {
   const std::string japanese = kelvaro::Codec("CP932").encode("カラオケ");
-  EXPECT_EQ(GuessFileEncoding(fileWithTexts({"{@JP}" + japanese, "{@LATIN}caf\xE9"})).name, "UTF-8");
+  EXPECT_EQ(GuessFileEncoding(fileWithTexts({"{@JP}" + japanese, "{@LATIN}caf\xE9"})).name,
+            "UTF-8");
   const std::string russian = kelvaro::Codec("CP1251").encode("Калинка, калинка, калинка моя!");
   EXPECT_EQ(GuessFileEncoding(fileWithTexts({"{@JP}" + japanese, russian})).name, "CP1251");
 }
@@ -122,7 +135,8 @@ TEST(TextDecoder, LinesByKindOfEncoding) {
   const TextDecoder cyrillic(*FindEncoding("cp1251"));
   const TextDecoder japanese(*FindEncoding("cp932"));
   // A single-byte file keeps a line that is valid UTF-8 as UTF-8.
-  EXPECT_EQ(kelvaro::DisplayText("caf\xC3\xA9\r\n\xCC\xE8\xF0", cyrillic), "caf\xC3\xA9\n\xD0\x9C\xD0\xB8\xD1\x80");
+  EXPECT_EQ(kelvaro::DisplayText("caf\xC3\xA9\r\n\xCC\xE8\xF0", cyrillic),
+            "caf\xC3\xA9\n\xD0\x9C\xD0\xB8\xD1\x80");
   // A two-byte file reads every line in its encoding: 83 5C is ソ.
   EXPECT_EQ(kelvaro::DisplayText("\x83\x5C", japanese), "ソ");
   // Bytes that are no character show as U+FFFD.

@@ -1,10 +1,10 @@
-// kelvaro_encoding_cost [--rounds N] FILE...
+// kelvaro_encoding_cost [--rounds N] FILE[:ENCODING]...
 //
 // The cost of guessing a file's text encoding, measured inside one process so
 // that starting a program does not blur it: the command line's --report and
 // --lyrics run as they run (the guess once per file) beside the same with
-// --encoding cp1252, which reads text as an ASCII or Windows-1252 file reads
-// and skips the guess. Rounds are paired, in alternating order; prints min,
+// --encoding ENCODING (default cp1252), the encoding the guess finds, so that
+// the two decode alike and differ by the guess alone. Rounds are paired, in alternating order; prints min,
 // median and max of the rounds' ratios of CPU time and of wall time.
 #include <time.h>
 
@@ -64,15 +64,23 @@ int main(int argc, char** argv) {
     }
   }
   if (files.empty() || rounds < 1) {
-    std::fprintf(stderr, "usage: kelvaro_encoding_cost [--rounds N] FILE...\n");
+    std::fprintf(stderr, "usage: kelvaro_encoding_cost [--rounds N] FILE[:ENCODING]...\n");
     return 2;
   }
   std::FILE* sink = std::fopen("/dev/null", "w");
   for (const char* mode : {"--report", "--lyrics"}) {
-    for (const std::string& file : files) {
+    for (const std::string& argument : files) {
+      const std::size_t colon = argument.rfind(':');
+      const std::string file = argument.substr(0, colon);
+      const std::string encoding =
+          colon == std::string::npos ? "cp1252" : argument.substr(colon + 1);
       const kelvaro::CommandLine guessed = kelvaro::ParseCommandLine({mode, file});
       const kelvaro::CommandLine fixed =
-          kelvaro::ParseCommandLine({mode, "--encoding", "cp1252", file});
+          kelvaro::ParseCommandLine({mode, "--encoding", encoding, file});
+      if (fixed.mode == kelvaro::CommandLine::Mode::UsageError) {
+        std::fprintf(stderr, "kelvaro_encoding_cost: %s\n", fixed.error.c_str());
+        return 2;
+      }
       run(guessed, sink);  // warm: page cache, converter modules
       run(fixed, sink);
       std::vector<double> cpu, wall, guessWall, fixedWall;
@@ -90,8 +98,9 @@ int main(int argc, char** argv) {
         guessWall.push_back(a.wall);
         fixedWall.push_back(b.wall);
       }
-      std::printf("%s %s: guess %.1f ms, no guess %.1f ms (median wall), %d rounds\n", mode,
-                  file.c_str(), median(guessWall) * 1e3, median(fixedWall) * 1e3, rounds);
+      std::printf("%s %s: guess %.1f ms, --encoding %s %.1f ms (median wall), %d rounds\n",
+                  mode, file.c_str(), median(guessWall) * 1e3, encoding.c_str(),
+                  median(fixedWall) * 1e3, rounds);
       print("CPU ", cpu);
       print("wall", wall);
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <map>
 
 #include "text/codec.h"
 
@@ -96,25 +97,36 @@ const TextEncoding kUtf8{"UTF-8", "Unicode", "UTF-8", TextEncoding::Kind::Utf8, 
 const TextEncoding kWindows1252{
     "CP1252", "Western", "Windows-1252", TextEncoding::Kind::SingleByte, {}};
 
+// A common encoding as the converter knows it, asked once per program and
+// only when needed: each one costs the converter's module.
+const std::optional<TextEncoding>& commonEncoding(const CommonName& common) {
+  static std::map<std::string_view, std::optional<TextEncoding>> probed;
+  const auto found = probed.find(common.name);
+  if (found != probed.end()) return found->second;
+  std::optional<TextEncoding> encoding;
+  if (common.name == kUtf8.name) {
+    encoding = kUtf8;
+  } else if (common.name == kWindows1252.name) {
+    encoding = kWindows1252;
+  } else {
+    encoding = probe(common.name, common.script, common.label);
+  }
+  return probed.emplace(common.name, std::move(encoding)).first->second;
+}
+
+const CommonName* commonName(std::string_view name) {
+  for (const CommonName& common : kCommonNames) {
+    if (name == common.name) return &common;
+  }
+  return nullptr;
+}
+
 std::vector<TextEncoding> probeCommonEncodings() {
   std::vector<TextEncoding> encodings;
   for (const CommonName& common : kCommonNames) {
-    if (common.name == kUtf8.name) {
-      encodings.push_back(kUtf8);
-    } else if (common.name == kWindows1252.name) {
-      encodings.push_back(kWindows1252);
-    } else if (auto encoding = probe(common.name, common.script, common.label)) {
-      encodings.push_back(std::move(*encoding));
-    }
+    if (const auto& encoding = commonEncoding(common)) encodings.push_back(*encoding);
   }
   return encodings;
-}
-
-const TextEncoding& common(std::string_view name) {
-  for (const TextEncoding& encoding : CommonEncodings()) {
-    if (encoding.name == name) return encoding;
-  }
-  return kUtf8;
 }
 
 }  // namespace
@@ -130,16 +142,17 @@ const std::vector<TextEncoding>& CommonEncodings() {
 
 const TextEncoding& Utf8Encoding() { return kUtf8; }
 const TextEncoding& Windows1252Encoding() { return kWindows1252; }
-const TextEncoding& ShiftJisEncoding() { return common("CP932"); }
+const TextEncoding& ShiftJisEncoding() {
+  const auto& encoding = commonEncoding(*commonName("CP932"));
+  return encoding ? *encoding : kWindows1252;
+}
 
 std::optional<TextEncoding> FindEncoding(std::string_view name) {
   const std::string key = canonicalName(name);
   if (key.empty()) return std::nullopt;
   if (key == kUtf8.name) return kUtf8;
   if (key == kWindows1252.name) return kWindows1252;
-  for (const TextEncoding& encoding : CommonEncodings()) {
-    if (encoding.name == key) return encoding;
-  }
+  if (const CommonName* common = commonName(key)) return commonEncoding(*common);
   return probe(key, "", key);
 }
 

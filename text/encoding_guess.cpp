@@ -16,7 +16,7 @@
 namespace kelvaro {
 namespace {
 
-constexpr std::size_t kSampleLimit = 64 * 1024;
+constexpr std::size_t kSampleLimit = 16 * 1024;
 // Events asked about one by one when the answer for all of them fails.
 constexpr std::size_t kSecondGuessEvents = 200;
 
@@ -232,10 +232,11 @@ FileText GatherFileText(std::string_view fileBytes) {
     // would only blur the guess in a file that mixes the two.
     if (IsValidUtf8(text)) continue;
     found.allUtf8 = false;
-    if (found.sample.size() < kSampleLimit) {
-      found.sample.append(text.substr(0, kSampleLimit - found.sample.size()));
+    // Whole events only: a character cut in two would not read cleanly.
+    if (found.sample.size() + text.size() < kSampleLimit) {
+      found.sample.append(text);
       found.sample.push_back('\n');
-    } else if (!found.allUtf8) {
+    } else if (!found.sample.empty()) {
       break;  // enough to guess from
     }
   }

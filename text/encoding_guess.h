@@ -12,8 +12,8 @@ namespace kelvaro {
 
 // The text of a file's meta events that needs guessing.
 struct FileText {
-  // Events that are not valid UTF-8, each followed by "\n", up to a limit:
-  // enough to guess from, and a fixed cost however long the file.
+  // Events that are not valid UTF-8, whole, each followed by "\n", up to a
+  // limit: enough to guess from, and a fixed cost however long the file.
   std::string sample;
   // Every event seen is valid UTF-8 (ASCII included). Tagged events are
   // left out: the tag names their encoding.

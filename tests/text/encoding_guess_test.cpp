@@ -73,6 +73,16 @@ TEST(EncodingGuess, WindowsCodePagesBeforeTheirMacAndIsoSiblings) {
   EXPECT_EQ(GuessFileEncoding(fileWithTexts({koi8})).name, "KOI8-R");
 }
 
+// Long files are guessed from their first events: whole events, so that no
+// character is cut in two at the end of what is taken.
+TEST(EncodingGuess, LongFileGuessedFromWholeEvents) {
+  const std::string line = kelvaro::Codec("CP932").encode("この道ずっとゆけば、あの街に続いてる");
+  Track track;
+  for (int i = 0; i < 2000; ++i) track.lyric(10, line.substr(0, 2 + 2 * (i % 17)) + "\r");
+  track.endOfTrack();
+  EXPECT_EQ(GuessFileEncoding(smf::file(0, 96, {track})).name, "CP932");
+}
+
 TEST(EncodingGuess, HalfWidthKatakanaAreShiftJis) {
   const std::string katakana = kelvaro::Codec("CP932").encode("ｶﾝﾄﾘｰ ﾛｰﾄﾞ");
   EXPECT_EQ(GuessFileEncoding(fileWithTexts({katakana})).name, "CP932");

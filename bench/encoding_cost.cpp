@@ -4,8 +4,9 @@
 // that starting a program does not blur it: the command line's --report and
 // --lyrics run as they run (the guess once per file) beside the same with
 // --encoding ENCODING (default cp1252), the encoding the guess finds, so that
-// the two decode alike and differ by the guess alone. Rounds are paired, in alternating order; prints min,
-// median and max of the rounds' ratios of CPU time and of wall time.
+// the two decode alike and differ by the guess alone. Rounds are paired, in
+// alternating order; prints min, median and max of the rounds' ratios of CPU
+// time and of wall time.
 #include <time.h>
 
 #include <algorithm>

@@ -225,7 +225,8 @@ WindowRun timeReportWindow(AnsweringDialogs& dialogs) {
 
 WindowRun timeLyricsWindow(AnsweringDialogs& dialogs, const std::filesystem::path& file) {
   kelvaro::UiLoop loop([] {});
-  kelvaro::LyricsForm form(dialogs, loop);
+  kelvaro::EncodingChoice encodingChoice;
+  kelvaro::LyricsForm form(dialogs, loop, encodingChoice);
   auto* box = form.findChild<QPlainTextEdit*>(QStringLiteral("Text1"));
   if (!box) {
     std::fprintf(stderr, "LyricsForm has no Text1\n");

@@ -55,6 +55,7 @@ FileResult readFile(const CommandLine& commandLine, const ListedFile& file) {
     request.report = commandLine.mode == CommandLine::Mode::Report;
     request.lyrics = commandLine.mode == CommandLine::Mode::Lyrics || commandLine.lyricsToo;
     request.writeNewFile = commandLine.writeNewFile;
+    request.encoding = commandLine.encoding;
     JsonOfFileResult json = JsonOfFile(file.path, request);
     result.text = std::move(json.line);
     result.text.push_back('\n');
@@ -65,10 +66,11 @@ FileResult readFile(const CommandLine& commandLine, const ListedFile& file) {
   }
   bool done = false;
   if (commandLine.mode == CommandLine::Mode::Report) {
-    done = ReportOfFile(file.path, commandLine.writeNewFile, result.text, result.error);
+    done = ReportOfFile(file.path, commandLine.writeNewFile, commandLine.encoding, result.text,
+                        result.error);
     result.wroteNewFile = done && commandLine.writeNewFile;
   } else {
-    done = LyricsOfFile(file.path, result.text, result.error);
+    done = LyricsOfFile(file.path, commandLine.encoding, result.text, result.error);
   }
   result.failed = !done;
   return result;

@@ -6,6 +6,8 @@
 #include <system_error>
 #include <utility>
 
+#include "text/text_encoding.h"
+
 namespace kelvaro {
 namespace {
 
@@ -63,24 +65,35 @@ CommandLine ParseCommandLine(const std::vector<std::filesystem::path>& arguments
   bool reportGiven = false;
   bool lyricsGiven = false;
   bool optionsEnded = false;
+  bool encodingGiven = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const auto& argument = arguments[i];
     if (!optionsEnded && looksLikeOption(argument)) {
       const SplitOption option = splitOption(argument);
-      // The value of --report=PATH, --lyrics=PATH or --jobs=N; --jobs also
-      // takes the next argument.
       if (option.name == "--") {
         optionsEnded = true;
         continue;
       }
-      if (option.name == "--jobs") {
+      // --jobs and --encoding take their value after '=' or as the next
+      // argument.
+      if (option.name == "--jobs" || option.name == "--encoding") {
         std::filesystem::path value;
         if (option.value) {
           value = *option.value;
         } else if (i + 1 < arguments.size()) {
           value = arguments[++i];
         } else {
-          return usageError("--jobs needs a number");
+          return usageError(option.name == "--jobs" ? "--jobs needs a number"
+                                                    : "--encoding needs a NAME or auto");
+        }
+        if (option.name == "--encoding") {
+          const std::string name = shown(value);
+          if (name != "auto" && !FindEncoding(name)) {
+            return usageError("unknown encoding '" + name + "' (see --help for common ones)");
+          }
+          line.encoding = name == "auto" ? "" : name;
+          encodingGiven = true;
+          continue;
         }
         const auto jobs = jobCount(value);
         if (!jobs) {
@@ -142,7 +155,7 @@ CommandLine ParseCommandLine(const std::vector<std::filesystem::path>& arguments
     if (line.writeNewFile) return usageError("--write-new-file goes with --report");
     for (const auto& [given, name] :
          {std::pair{line.recursive, "--recursive"}, std::pair{line.jobs != 0, "--jobs"},
-          std::pair{line.json, "--json"}}) {
+          std::pair{line.json, "--json"}, std::pair{encodingGiven, "--encoding"}}) {
       if (given) return usageError(std::string(name) + " goes with --report or --lyrics");
     }
     return line;
@@ -171,7 +184,8 @@ std::string UsageText() {
 }
 
 std::string HelpText() {
-  return "Usage: kelvaro [FILE]\n"
+  std::string help =
+      "Usage: kelvaro [FILE]\n"
          "       kelvaro --report [--write-new-file] [OPTIONS] PATH...\n"
          "       kelvaro --lyrics [OPTIONS] PATH...\n"
          "\n"
@@ -193,6 +207,9 @@ std::string HelpText() {
          "  --jobs N          read N files at a time (default: one per core)\n"
          "  --json            print one JSON object a file, one a line, in place of the\n"
          "                    text; --report and --lyrics may then go together\n"
+         "  --encoding NAME   read the files' text in encoding NAME, any name iconv\n"
+         "                    knows (shift_jis, cp1251, tis-620, ...); 'auto', the\n"
+         "                    default, guesses it for each file from its text\n"
          "  -h, --help        print this help\n"
          "  --version         print the version\n"
          "  --                end of options; a PATH may then begin with '-'\n"
@@ -203,11 +220,21 @@ std::string HelpText() {
          "A file that fails does not stop the others. The output keeps the order of\n"
          "the files however many are read at a time.\n"
          "\n"
-         "Text from a file is written as UTF-8: a line that is not valid UTF-8 is\n"
-         "read as Windows-1252.\n"
+         "Text from a file is written as UTF-8. With 'auto' a file whose text is all\n"
+         "valid UTF-8 is read as UTF-8; otherwise its encoding is guessed once from all\n"
+         "its text, Windows-1252 when no guess fits.\n"
          "\n"
-         "Exit status: 0 done, 1 a file could not be read or written (the output so\n"
-         "far on standard output, the reason on standard error), 2 usage error.\n";
+         "Common encodings:\n";
+  for (const TextEncoding& encoding : CommonEncodings()) {
+    std::string name = encoding.name;
+    name.resize(std::max<std::size_t>(name.size() + 1, 10), ' ');
+    help += "  " + name + encoding.description() + "\n";
+  }
+  help +=
+      "\n"
+      "Exit status: 0 done, 1 a file could not be read or written (the output so\n"
+      "far on standard output, the reason on standard error), 2 usage error.\n";
+  return help;
 }
 
 std::string VersionText() { return "kelvaro " KELVARO_VERSION "\n"; }

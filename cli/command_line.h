@@ -19,6 +19,7 @@ struct CommandLine {
   int jobs = 0;                              // --jobs N; 0 for one per core
   bool json = false;                         // --json: one JSON object a file
   bool lyricsToo = false;                    // --report and --lyrics together, with --json only
+  std::string encoding;                      // --encoding NAME; empty for auto, the guess per file
   std::string error;                         // what is wrong, for UsageError
 };
 

@@ -14,11 +14,14 @@
 #endif
 
 #include "cli/collection_run.h"
+#include "cli/file_encoding.h"
 #include "cli/output_writer.h"
 #include "lyrics/lyrics_extraction.h"
 #include "midifile/midi_file_component.h"
 #include "report/sysex_scan.h"
 #include "text/display_text.h"
+#include "text/encoding_guess.h"
+#include "text/text_decoder.h"
 
 namespace kelvaro {
 namespace {
@@ -79,14 +82,22 @@ bool plainAscii(std::string_view bytes) {
   return true;
 }
 
+
 // The report box of the command line: it starts empty and streams each line
 // out as soon as the next one begins, so memory stays flat however long the
 // report grows.
 class StreamedReport : public ReportWindow {
  public:
-  StreamedReport(Output& output, bool writeNewFile)
-      : output_(output), decoder_(output.text()), writeNewFile_(writeNewFile) {}
+  StreamedReport(Output& output, bool writeNewFile, const std::string& encoding)
+      : output_(output),
+        encoding_(encoding),
+        decoder_(output.text()),
+        writeNewFile_(writeNewFile) {}
 
+  TextEncoding fileEncoding(std::string_view fileBytes) override {
+    decoder_.setDecoder(encoding_.decoderFor(fileBytes));
+    return encoding_.decoder().encoding();
+  }
   // The scan clears the box before its first line, when nothing is out yet.
   void clearReport() override {
     output_.text().clear();
@@ -123,6 +134,7 @@ class StreamedReport : public ReportWindow {
 
  private:
   Output& output_;
+  FileEncoding encoding_;
   DisplayTextStream decoder_;
   bool decoderIdle_ = true;
   bool writeNewFile_;
@@ -134,6 +146,11 @@ class StreamedReport : public ReportWindow {
 // kept until then; lyrics are small beside the file they come from.
 class CapturedLyrics : public LyricsWindow {
  public:
+  explicit CapturedLyrics(const std::string& encoding) : encoding_(encoding) {}
+
+  TextEncoding fileEncoding(std::string_view fileBytes) override {
+    return encoding_.decoderFor(fileBytes).encoding();
+  }
   void setCaption(std::string_view bytes) override { caption_ = bytes; }
   void clearLyrics() override { text_.clear(); }
   void appendLyrics(std::string_view bytes) override { text_ += bytes; }
@@ -147,12 +164,13 @@ class CapturedLyrics : public LyricsWindow {
       out.push_back('\n');
     }
     if (!text_.empty()) {
-      out += DisplayText(text_);
+      out += DisplayText(text_, encoding_.decoder());
       out.push_back('\n');
     }
   }
 
  private:
+  FileEncoding encoding_;
   std::string caption_;
   std::string text_;
 };
@@ -202,7 +220,7 @@ int finishOutput(Output& output, bool done, std::FILE* err) {
 int runReport(const CommandLine& commandLine, std::FILE* out, std::FILE* err) {
   Output output(out);
   MidiFileComponent mf1;
-  StreamedReport report(output, commandLine.writeNewFile);
+  StreamedReport report(output, commandLine.writeNewFile, commandLine.encoding);
   const bool done = runTrapped(
       [&] {
         chooseFile(mf1, commandLine.file);
@@ -216,7 +234,7 @@ int runReport(const CommandLine& commandLine, std::FILE* out, std::FILE* err) {
 int runLyrics(const CommandLine& commandLine, std::FILE* out, std::FILE* err) {
   Output output(out);
   MidiFileComponent mf1;
-  CapturedLyrics lyrics;
+  CapturedLyrics lyrics(commandLine.encoding);
   const bool done = runTrapped(
       [&] {
         chooseFile(mf1, commandLine.file);
@@ -245,11 +263,11 @@ std::string ReadStandardInput() {
   return bytes;
 }
 
-bool ReportOfFile(const std::filesystem::path& file, bool writeNewFile, std::string& text,
-                  std::string& error) {
+bool ReportOfFile(const std::filesystem::path& file, bool writeNewFile, const std::string& encoding,
+                  std::string& text, std::string& error) {
   Output output(nullptr);
   MidiFileComponent mf1;
-  StreamedReport report(output, writeNewFile);
+  StreamedReport report(output, writeNewFile, encoding);
   const bool done = runTrapped(
       [&] {
         chooseFile(mf1, file);
@@ -261,9 +279,10 @@ bool ReportOfFile(const std::filesystem::path& file, bool writeNewFile, std::str
   return done;
 }
 
-bool LyricsOfFile(const std::filesystem::path& file, std::string& text, std::string& error) {
+bool LyricsOfFile(const std::filesystem::path& file, const std::string& encoding, std::string& text,
+                  std::string& error) {
   MidiFileComponent mf1;
-  CapturedLyrics lyrics;
+  CapturedLyrics lyrics(encoding);
   const bool done = runTrapped(
       [&] {
         chooseFile(mf1, file);

@@ -19,9 +19,11 @@ int RunConsoleCommand(const CommandLine& commandLine, std::FILE* out, std::FILE*
 // One file's --report or --lyrics text, as RunConsoleCommand prints it, into
 // text, for runs that print many files. false when the file failed: the text
 // so far is kept, the reason is in error. A file named "-" is standard input.
-bool ReportOfFile(const std::filesystem::path& file, bool writeNewFile, std::string& text,
+// encoding is --encoding's NAME, empty for the guess per file.
+bool ReportOfFile(const std::filesystem::path& file, bool writeNewFile, const std::string& encoding,
+                  std::string& text, std::string& error);
+bool LyricsOfFile(const std::filesystem::path& file, const std::string& encoding, std::string& text,
                   std::string& error);
-bool LyricsOfFile(const std::filesystem::path& file, std::string& text, std::string& error);
 
 // All of standard input; fails with a MidiFileError naming "-".
 std::string ReadStandardInput();

@@ -8,6 +8,7 @@
 
 #include "cli/command_line.h"
 #include "cli/console_commands.h"
+#include "cli/file_encoding.h"
 #include "lyrics/lyrics_extraction.h"
 #include "midifile/midi_file_component.h"
 #include "report/sysex_scan.h"
@@ -33,6 +34,11 @@ class SilentReport : public ReportWindow {
 
 class RecordedLyrics : public LyricsWindow {
  public:
+  explicit RecordedLyrics(FileEncoding& encoding) : encoding_(encoding) {}
+
+  TextEncoding fileEncoding(std::string_view fileBytes) override {
+    return encoding_.decoderFor(fileBytes).encoding();
+  }
   void setCaption(std::string_view bytes) override { caption_ = bytes; }
   void clearLyrics() override { text_.clear(); }
   void appendLyrics(std::string_view bytes) override { text_ += bytes; }
@@ -46,7 +52,7 @@ class RecordedLyrics : public LyricsWindow {
     if (rest.substr(0, 2) == "\r\n") rest.remove_prefix(2);
     for (;;) {
       const auto end = rest.find("\r\n");
-      lines.push_back(DisplayText(rest.substr(0, end)));
+      lines.push_back(DisplayText(rest.substr(0, end), encoding_.decoder()));
       if (end == std::string_view::npos) break;
       rest.remove_prefix(end + 2);
     }
@@ -54,6 +60,7 @@ class RecordedLyrics : public LyricsWindow {
   }
 
  private:
+  FileEncoding& encoding_;
   std::string caption_;
   std::string text_;
 };
@@ -67,8 +74,7 @@ void openFile(MidiFileComponent& mf1, const std::filesystem::path& file,
 
 // Header, tracks and SysEx messages, read member by member as the scan reads
 // them. A failure leaves what was read so far in the object.
-void addReportFacts(Json& object, MidiFileComponent& mf1) {
-  mf1.Operation(kOperationOpen);
+void addReportFacts(Json& object, MidiFileComponent& mf1, const TextDecoder& decoder) {
   object["format"] = mf1.FileFormat();
   object["division"] = mf1.TimeDivision();
   object["tracks"] = Json::array();
@@ -97,7 +103,7 @@ void addReportFacts(Json& object, MidiFileComponent& mf1) {
       }
     }
     Json entry{{"number", track}, {"messages", messageCount}};
-    entry["name"] = name ? Json(DisplayText(*name)) : Json(nullptr);
+    entry["name"] = name ? Json(DisplayText(*name, decoder)) : Json(nullptr);
     entry["name_hex"] = name ? Json(HexBytes(*name)) : Json(nullptr);
     tracks.push_back(std::move(entry));
   }
@@ -137,9 +143,12 @@ JsonOfFileResult JsonOfFile(const std::filesystem::path& file, const JsonRequest
     std::optional<std::string> standardInput;
     if (file == kStandardInputPath) standardInput = ReadStandardInput();
     MidiFileComponent mf1;
+    // The file's text is read in one encoding, as the windows show it.
+    FileEncoding encoding(request.encoding);
     if (request.report) {
       openFile(mf1, file, standardInput);
-      addReportFacts(object, mf1);
+      mf1.Operation(kOperationOpen);
+      addReportFacts(object, mf1, encoding.decoderFor(mf1.FileBytes()));
       if (request.writeNewFile) {
         SilentReport silent;
         ScanFile(file, mf1, silent);
@@ -148,8 +157,8 @@ JsonOfFileResult JsonOfFile(const std::filesystem::path& file, const JsonRequest
       }
     }
     if (request.lyrics) {
-      RecordedLyrics lyrics;
       openFile(mf1, file, standardInput);
+      RecordedLyrics lyrics(encoding);
       try {
         ShowLyrics(mf1, lyrics);
       } catch (...) {

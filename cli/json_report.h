@@ -12,6 +12,7 @@ struct JsonRequest {
   bool report = true;         // format, division, tracks and SysEx messages
   bool lyrics = false;        // the lyrics window's caption and lines
   bool writeNewFile = false;  // write the GM System On copy, as --report does
+  std::string encoding;       // --encoding's NAME; empty for the guess per file
 };
 
 struct JsonOfFileResult {

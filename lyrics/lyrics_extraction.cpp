@@ -8,6 +8,11 @@
 // (type 1), break lines with "/", start paragraphs with "\" and mark
 // information lines ("@T title", "@L language") with "@".
 //
+// In a two-byte encoding (Shift-JIS, GBK, Big5, UHC) the second byte of a
+// character may be "/", "\" or "@" (Shift-JIS ソ is 83 5C): the marks are
+// read on characters, so a character is taken whole. A tag at the start of
+// an event ("{@JP}", "{@LATIN}") names the encoding of the rest of it.
+//
 // Nothing here catches: a failure of the component or the window ends the
 // extraction where it stands and leaves the lines added so far.
 #include "lyrics/lyrics_extraction.h"
@@ -18,6 +23,9 @@
 #include <string_view>
 
 #include "report/text_forms.h"
+#include "text/encoding_guess.h"
+#include "text/text_decoder.h"
+#include "text/utf8.h"
 
 namespace kelvaro {
 namespace {
@@ -60,13 +68,37 @@ class Extraction {
   // text is copied because the component's view of it lasts only until the
   // file is opened again, which a command run during a yield could do.
   const std::string& eventText() {
-    eventText_.assign(mf1_.MetaText());
+    const std::string_view text = mf1_.MetaText();
+    const EncodingTag tag = FindEncodingTag(text);
+    if (!encodingTold_ && (tag.length != 0 || !IsAscii(text))) {
+      encoding_ = window_.fileEncoding(mf1_.FileBytes());
+      encodingTold_ = true;
+    }
+    if (tag.length == 0) {
+      eventText_.assign(text);
+    } else if (*tag.encoding == encoding_) {
+      eventText_.assign(text.substr(tag.length));
+    } else {
+      eventText_ = TranscodeText(text.substr(tag.length), *tag.encoding, encoding_);
+    }
     if (eventText_.empty()) eventText_ = " ";
     return eventText_;
   }
 
+  // Takes the two bytes of a character that has two, and says so.
+  bool tookWholeCharacter(const std::string& text, std::size_t& i) {
+    if (i + 1 >= text.size() || !encoding_.isLeadByte(static_cast<unsigned char>(text[i]))) {
+      return false;
+    }
+    pendingLine_.append(text, i, 2);
+    ++i;
+    return true;
+  }
+
   void takeLyricEvent(const std::string& text) {
-    for (const char c : text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      if (tookWholeCharacter(text, i)) continue;
+      const char c = text[i];
       if (c == '\r') {
         completeLine();
       } else if (c == '\n') {
@@ -78,7 +110,9 @@ class Extraction {
   }
 
   void takeTextEvent(const std::string& text) {
-    for (const char c : text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      if (tookWholeCharacter(text, i)) continue;
+      const char c = text[i];
       if (c == '/') {
         completeLine();
       } else if (c == '\\') {
@@ -111,6 +145,10 @@ class Extraction {
 
   MidiFileComponent& mf1_;
   LyricsWindow& window_;
+  // ASCII reads the same in every encoding: the window is asked at the
+  // first event that needs it.
+  TextEncoding encoding_ = Utf8Encoding();
+  bool encodingTold_ = false;
   std::string pendingLine_;
   std::string eventText_;
   bool windowShown_ = false;

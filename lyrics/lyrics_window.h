@@ -7,11 +7,23 @@
 
 #include <string_view>
 
+#include "text/encoding_guess.h"
+
 namespace kelvaro {
 
 class LyricsWindow {
  public:
   virtual ~LyricsWindow() = default;
+  // The encoding the window shows the open file's text in, asked with the
+  // file's bytes at the first lyric or text event with bytes outside ASCII or
+  // an encoding tag, before its line is added (never for a file whose text is
+  // ASCII: ASCII reads the same in every encoding): the guess from the
+  // file's text unless the window was told otherwise. In a two-byte encoding
+  // the break characters are read on characters, never on a character's
+  // second byte. Clearing the lyrics forgets it.
+  virtual TextEncoding fileEncoding(std::string_view fileBytes) {
+    return GuessFileEncoding(fileBytes);
+  }
   virtual void setCaption(std::string_view bytes) = 0;
   // Replaces the lyrics text by the empty string.
   virtual void clearLyrics() = 0;

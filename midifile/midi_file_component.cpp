@@ -61,6 +61,11 @@ void MidiFileComponent::OpenBytes(std::string bytes) { bytesToOpen_ = std::move(
 
 bool MidiFileComponent::isOpen() const { return state_ != nullptr; }
 
+std::string_view MidiFileComponent::FileBytes() const {
+  if (!state_) return {};
+  return {reinterpret_cast<const char*>(state_->bytes.get()), state_->size};
+}
+
 const MidiFileComponent::State& MidiFileComponent::open() const {
   if (!state_) {
     if (path_.empty()) fail(ErrorCode::NotOpen, "No MIDI file is open.");

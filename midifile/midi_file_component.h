@@ -97,6 +97,9 @@ class MidiFileComponent {
   void CurrentMessage(std::int32_t message);           // 31
 
   bool isOpen() const;
+  // The open file's bytes as read, SysEx edits not applied; empty when no
+  // file is open. Valid until the next operation 1 or 2.
+  std::string_view FileBytes() const;
 
   // Bytes that the next open reads in place of the file at FilePath, which
   // still names them in messages and in the report: a file that arrives on

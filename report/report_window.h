@@ -7,11 +7,21 @@
 
 #include <string_view>
 
+#include "text/encoding_guess.h"
+
 namespace kelvaro {
 
 class ReportWindow {
  public:
   virtual ~ReportWindow() = default;
+  // The encoding the window shows the open file's text in, asked with the
+  // file's bytes before the first line with bytes outside ASCII is added
+  // (never for a file whose text is ASCII: ASCII reads the same in every
+  // encoding): the guess from the file's text unless the window was told
+  // otherwise. Clearing the report forgets it.
+  virtual TextEncoding fileEncoding(std::string_view fileBytes) {
+    return GuessFileEncoding(fileBytes);
+  }
   // Replaces the report text by the empty string.
   virtual void clearReport() = 0;
   // Appends bytes to the report text. Costs time in proportion to the bytes.

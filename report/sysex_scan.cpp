@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "report/text_forms.h"
+#include "text/utf8.h"
 
 namespace kelvaro {
 namespace {
@@ -79,6 +80,7 @@ void ScanFile(const std::filesystem::path& currentFileName, MidiFileComponent& m
   std::string sysExLine;
   bool headerShown = false;
   bool portHandled = false;
+  bool encodingTold = false;
   int sysExCount = 0;
 
   auto showHeader = [&] {
@@ -110,8 +112,15 @@ void ScanFile(const std::filesystem::path& currentFileName, MidiFileComponent& m
           if (kind == kMetaSetTempo) {
             showHeader();
           } else if (kind == kMetaTrackName) {
+            const std::string_view name = mf1.MetaText();
+            // The report stays bytes; the window learns the file's encoding
+            // before the first line that needs it.
+            if (!encodingTold && !IsAscii(name)) {
+              window.fileEncoding(mf1.FileBytes());
+              encodingTold = true;
+            }
             // Every name event gets its own line, even after the header.
-            AddReportLine(window, headerPending + std::string(mf1.MetaText()));
+            AddReportLine(window, headerPending + std::string(name));
             headerShown = true;
           } else if (kind == kMetaMidiPort && !portHandled) {
             mf1.RewindTrack(1);

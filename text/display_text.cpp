@@ -1,47 +1,14 @@
 #include "text/display_text.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
+#include "text/text_decoder.h"
+
 namespace kelvaro {
 namespace {
-
-// Windows-1252 at 0x80..0x9F; the rest of the page is Latin-1. The five
-// bytes the code page leaves undefined map to the C1 controls of the same
-// value, as Windows' own conversion does.
-constexpr char16_t kCp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,  // 80..87
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,  // 88..8F
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 90..97
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,  // 98..9F
-};
-
-void appendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
-}
-
-void appendCp1252(std::string& out, std::string_view line) {
-  for (char ch : line) {
-    const auto b = static_cast<unsigned char>(ch);
-    if (b < 0x80) {
-      out.push_back(ch);
-    } else if (b < 0xA0) {
-      appendUtf8(out, kCp1252High[b - 0x80]);
-    } else {
-      appendUtf8(out, b);
-    }
-  }
-}
 
 // Length of the ASCII start of bytes, eight bytes at a time: report lines are
 // almost always plain ASCII.
@@ -56,24 +23,45 @@ std::size_t asciiLength(std::string_view bytes) {
   return i;
 }
 
+// Enough of a line's start to tell the line naming the file.
+constexpr std::size_t kLineStartKept = 24;
+
+const TextDecoder& utf8Decoder() {
+  static const TextDecoder decoder;
+  return decoder;
+}
+
 }  // namespace
 
 void AppendDisplayLine(std::string& out, std::string_view line) {
-  if (asciiLength(line) == line.size() || IsValidUtf8(line)) {
+  AppendDisplayLine(out, line, utf8Decoder());
+}
+
+void AppendDisplayLine(std::string& out, std::string_view line, const TextDecoder& decoder) {
+  if (asciiLength(line) == line.size()) {
     out.append(line);
   } else {
-    appendCp1252(out, line);
+    decoder.appendLine(out, line);
   }
 }
 
-std::string DisplayText(std::string_view bytes) {
+std::string DisplayText(std::string_view bytes) { return DisplayText(bytes, utf8Decoder()); }
+
+std::string DisplayText(std::string_view bytes, const TextDecoder& decoder) {
   std::string out;
   out.reserve(bytes.size());
-  DisplayTextStream stream(out);
+  DisplayTextStream stream(out, decoder);
   stream.feed(bytes);
   stream.finish();
   return out;
 }
+
+DisplayTextStream::DisplayTextStream(std::string& out) : out_(out) {}
+
+DisplayTextStream::DisplayTextStream(std::string& out, const TextDecoder& decoder)
+    : out_(out), decoder_(&decoder) {}
+
+void DisplayTextStream::setDecoder(const TextDecoder& decoder) { decoder_ = &decoder; }
 
 void DisplayTextStream::feed(std::string_view bytes) {
   // Reports arrive as a CR LF, then a line: both take a short way.
@@ -110,6 +98,9 @@ void DisplayTextStream::feed(std::string_view bytes) {
 void DisplayTextStream::addToLine(std::string_view bytes) {
   if (held_.empty()) {
     const std::size_t ascii = asciiLength(bytes);
+    if (lineStart_.size() < kLineStartKept) {
+      lineStart_.append(bytes.substr(0, std::min(ascii, kLineStartKept - lineStart_.size())));
+    }
     out_.append(bytes.substr(0, ascii));
     bytes.remove_prefix(ascii);
   }
@@ -127,13 +118,15 @@ void DisplayTextStream::finish() {
     held_.push_back('\r');  // nothing after it: no line break
   }
   if (!held_.empty()) {
-    AppendDisplayLine(out_, held_);
+    (decoder_ ? *decoder_ : utf8Decoder()).appendLine(out_, held_, lineStart_);
     held_.clear();
   }
+  lineStart_.clear();
 }
 
 void DisplayTextStream::reset() {
   held_.clear();
+  lineStart_.clear();
   crPending_ = false;
 }
 

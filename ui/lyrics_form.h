@@ -6,6 +6,7 @@
 
 #include <QWidget>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,7 @@ class QPlainTextEdit;
 namespace kelvaro {
 
 class Dialogs;
+class EncodingChoice;
 class UiLoop;
 
 class LyricsForm : public QWidget, private LyricsWindow {
@@ -26,7 +28,8 @@ class LyricsForm : public QWidget, private LyricsWindow {
 
  public:
   // Loads the window (Form_Load) without showing it.
-  LyricsForm(Dialogs& dialogs, UiLoop& loop);
+  // The encoding chosen by hand is the program's, shared with the main window.
+  LyricsForm(Dialogs& dialogs, UiLoop& loop, EncodingChoice& encodingChoice);
   ~LyricsForm() override;
 
   // The lyrics command: the file's lyrics into the window, then the window
@@ -53,8 +56,11 @@ class LyricsForm : public QWidget, private LyricsWindow {
   bool Form_KeyDown(int key);  // true when the key is used up
   void mf1_Error(ErrorCode code, const std::string& message);
   void UseReadableColours();
+  void ShowTextMenu(const QPoint& position);
+  void ShowInChosenEncoding();
 
   // LyricsWindow
+  TextEncoding fileEncoding(std::string_view fileBytes) override;
   void setCaption(std::string_view bytes) override;
   void clearLyrics() override;
   void appendLyrics(std::string_view bytes) override;
@@ -66,6 +72,8 @@ class LyricsForm : public QWidget, private LyricsWindow {
 
   Dialogs& dialogs_;
   UiLoop& loop_;
+  EncodingChoice& encodingChoice_;
+  std::optional<TextEncoding> guess_;  // for the file whose lyrics are shown
   TextBoxFeed lyrics_;
   SurfaceClick surfaceClick_;
 };

@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -105,6 +106,10 @@ MainForm::MainForm(Dialogs& dialogs, UiLoop& loop)
   // are the window's.
   Text1->viewport()->installEventFilter(this);
 
+  Text1->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(Text1, &QWidget::customContextMenuRequested, this, &MainForm::ShowTextMenu);
+  connect(&encodingChoice_, &EncodingChoice::changed, this, &MainForm::ShowInChosenEncoding);
+
   connect(Command1, &QPushButton::clicked, this, &MainForm::Command1_Click);
   connect(Command2, &QPushButton::clicked, this, &MainForm::Command2_Click);
   mf1.onError([this](ErrorCode code, const std::string& message) { mf1_Error(code, message); });
@@ -164,7 +169,7 @@ void MainForm::ScanChosenFile(const std::filesystem::path& file) {
 void MainForm::Command1_Click() {
   if (!Accepting()) return;
   BusyScope busy(busy_);
-  if (!lyricsForm_) lyricsForm_ = std::make_unique<LyricsForm>(dialogs_, loop_);
+  if (!lyricsForm_) lyricsForm_ = std::make_unique<LyricsForm>(dialogs_, loop_, encodingChoice_);
   try {
     lyricsForm_->LyricsCommand(CurrentFileName);
   } catch (const ProgramEnding&) {
@@ -212,7 +217,31 @@ void MainForm::closeEvent(QCloseEvent* event) {
   EndProgram();
 }
 
-void MainForm::clearReport() { report_.clear(); }
+void MainForm::ShowTextMenu(const QPoint& position) {
+  std::unique_ptr<QMenu> menu(Text1->createStandardContextMenu(position));
+  menu->addSeparator();
+  AddEncodingMenu(menu.get(), encodingChoice_, guess_);
+  menu->exec(Text1->viewport()->mapToGlobal(position));
+}
+
+// The report already in the box, read again from its bytes.
+void MainForm::ShowInChosenEncoding() {
+  report_.reshow(encodingChoice_.applied(guess_.value_or(Utf8Encoding())));
+}
+
+TextEncoding MainForm::fileEncoding(std::string_view fileBytes) {
+  guess_ = GuessFileEncoding(fileBytes);
+  const TextEncoding& applied = encodingChoice_.applied(*guess_);
+  report_.setEncoding(applied);
+  return applied;
+}
+
+// A file whose text is all ASCII is never guessed: it reads as UTF-8.
+void MainForm::clearReport() {
+  report_.clear();
+  guess_ = Utf8Encoding();
+  report_.setEncoding(encodingChoice_.applied(*guess_));
+}
 
 void MainForm::appendReport(std::string_view bytes) { report_.append(bytes); }
 

@@ -7,12 +7,14 @@
 #include <QWidget>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "midifile/midi_file_component.h"
 #include "report/report_window.h"
 #include "ui/run_progress.h"
+#include "ui/encoding_menu.h"
 #include "ui/surface_click.h"
 #include "ui/text_box_feed.h"
 
@@ -64,10 +66,13 @@ class MainForm : public QWidget, private ReportWindow {
   bool AcceptDrag(QDropEvent* event);
   void DropFile(QDropEvent* event);
   void ShowProgress();
+  void ShowTextMenu(const QPoint& position);
+  void ShowInChosenEncoding();
   void EndProgram();
   bool Accepting() const;
 
   // ReportWindow
+  TextEncoding fileEncoding(std::string_view fileBytes) override;
   void clearReport() override;
   void appendReport(std::string_view bytes) override;
   bool writeNewFileChecked() override;
@@ -84,6 +89,8 @@ class MainForm : public QWidget, private ReportWindow {
   UiLoop& loop_;
   TextBoxFeed report_;
   std::filesystem::path lastFolder_;  // where the Open dialog starts
+  EncodingChoice encodingChoice_;     // shared with the lyrics window
+  std::optional<TextEncoding> guess_;  // for the file in the report box
   std::unique_ptr<LyricsForm> lyricsForm_;
   bool busy_ = false;  // a scan or an extraction is running
   RunProgress progress_;

@@ -11,8 +11,6 @@
 namespace kelvaro {
 namespace {
 
-QString shown(std::string_view bytes) { return QString::fromStdString(DisplayText(bytes)); }
-
 // A text box takes about five megabytes a second, and each piece costs it
 // more: it lays out the last screenful of lines again. Pieces of this size
 // keep the event loop waiting some 20 ms of work at most and add about a
@@ -22,6 +20,7 @@ constexpr std::size_t kPieceBytes = 128 * 1024;
 }  // namespace
 
 void TextBoxFeed::clear() {
+  text_.clear();
   pending_.clear();
   pendingStart_ = 0;
   clearPending_ = true;
@@ -29,7 +28,24 @@ void TextBoxFeed::clear() {
   openLineLength_ = 0;
 }
 
-void TextBoxFeed::append(std::string_view bytes) { pending_ += bytes; }
+void TextBoxFeed::append(std::string_view bytes) {
+  text_ += bytes;
+  pending_ += bytes;
+}
+
+void TextBoxFeed::setEncoding(const TextEncoding& encoding) {
+  if (encoding != decoder_.encoding()) decoder_ = TextDecoder(encoding);
+}
+
+void TextBoxFeed::reshow(const TextEncoding& encoding) {
+  setEncoding(encoding);
+  pending_ = text_;
+  pendingStart_ = 0;
+  clearPending_ = true;
+  openLine_.clear();
+  openLineLength_ = 0;
+  flush();
+}
 
 void TextBoxFeed::flush() {
   clearBox();
@@ -135,6 +151,9 @@ void TextBoxFeed::insert(std::string_view piece) {
     continued += piece;
     bytes = continued;
   }
+  auto shown = [this](std::string_view text) {
+    return QString::fromStdString(DisplayText(text, decoder_));
+  };
   cursor.insertText(shown(bytes));
 
   const std::size_t lastBreak = bytes.rfind("\r\n");

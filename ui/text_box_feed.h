@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "text/text_decoder.h"
+
 class QPlainTextEdit;
 
 namespace kelvaro {
@@ -21,6 +23,10 @@ class TextBoxFeed {
   // Empties the text; the box follows at the next flush.
   void clear();
   void append(std::string_view bytes);
+  // Text appended from now on reads in this encoding.
+  void setEncoding(const TextEncoding& encoding);
+  // The whole text shown again in this encoding, from the bytes kept.
+  void reshow(const TextEncoding& encoding);
   // Brings the box up to date and lets it paint. Lines are decoded one by
   // one (see display_text.h); a line continued later is decoded again whole.
   void flush();
@@ -52,6 +58,8 @@ class TextBoxFeed {
   static constexpr std::chrono::milliseconds kPaintInterval{40};
 
   QPlainTextEdit* box_;
+  TextDecoder decoder_;
+  std::string text_;  // every byte since the last clear, to show again
   std::string pending_;
   std::size_t pendingStart_ = 0;  // bytes of pending_ already in the box
   bool clearPending_ = false;

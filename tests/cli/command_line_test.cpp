@@ -126,4 +126,36 @@ INSTANTIATE_TEST_SUITE_P(
                       UsageErrorCase{{"--report", "-", "a.mid", "-"}, "only once"},
                       UsageErrorCase{{"--report", "--write-new-file", "-"}, "standard input"}));
 
+INSTANTIATE_TEST_SUITE_P(
+    RejectedEncoding, UsageErrorTest,
+    ::testing::Values(
+        UsageErrorCase{{"--report", "a.mid", "--encoding"}, "needs a NAME or auto"},
+        UsageErrorCase{{"--encoding", "klingon", "--report", "a.mid"},
+                       "unknown encoding 'klingon'"},
+        UsageErrorCase{{"--encoding", "utf-16", "--lyrics", "a.mid"}, "unknown encoding 'utf-16'"},
+        UsageErrorCase{{"--encoding", "cp1251", "a.mid"},
+                       "--encoding goes with --report or --lyrics"}));
+
+struct EncodingCase {
+  std::vector<std::filesystem::path> arguments;
+  const char* encoding;  // empty: auto
+};
+
+class EncodingOptionTest : public ::testing::TestWithParam<EncodingCase> {};
+
+TEST_P(EncodingOptionTest, NameOrAuto) {
+  const CommandLine line = ParseCommandLine(GetParam().arguments);
+  EXPECT_NE(line.mode, Mode::UsageError) << line.error;
+  EXPECT_EQ(line.encoding, GetParam().encoding);
+  EXPECT_EQ(line.file, "a.mid");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Accepted, EncodingOptionTest,
+    ::testing::Values(
+        EncodingCase{{"--report", "a.mid"}, ""},
+        EncodingCase{{"--encoding", "shift_jis", "--lyrics", "a.mid"}, "shift_jis"},
+        EncodingCase{{"--report", "--encoding", "cp1251", "a.mid"}, "cp1251"},
+        EncodingCase{{"--report", "--encoding", "cp1251", "--encoding", "auto", "a.mid"}, ""}));
+
 }  // namespace

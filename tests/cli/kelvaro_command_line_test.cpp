@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "support/script_samples.h"
 #include "support/smf_builder.h"
 
 namespace {
@@ -360,7 +361,61 @@ INSTANTIATE_TEST_SUITE_P(Errors, KelvaroUsage,
                                            UsageCase{{"--bogus"}, "unknown option '--bogus'"},
                                            UsageCase{{"a.mid", "b.mid"}, "more than one file"},
                                            UsageCase{{"--write-new-file", "a.mid"},
-                                                     "goes with --report"}));
+                                                     "goes with --report"},
+                                           UsageCase{{"--report", "--encoding", "x-no", "a.mid"},
+                                                     "unknown encoding 'x-no'"}));
+
+smf::Bytes scriptSong(const smf::ScriptSample& s) {
+  Track track;
+  track.trackName(s.bytes(s.trackName)).noteOn(0, 0, 60, 90);
+  for (const char* line : s.lines) track.text(96, s.bytes(line) + "/");
+  return smf::file(1, 480, {track.endOfTrack()});
+}
+
+class KelvaroScripts : public KelvaroCommandLine,
+                       public ::testing::WithParamInterface<smf::ScriptSample> {};
+
+// Each file's text comes out in its own script with no option.
+TEST_P(KelvaroScripts, ReportAndLyricsInTheirOwnScript) {
+  const smf::ScriptSample& s = GetParam();
+  write("song.kar", scriptSong(s));
+
+  const Outcome report = run({"--report", "song.kar"});
+  EXPECT_EQ(report.status, 0) << report.err;
+  EXPECT_NE(report.out.find("   1 Messages:      5 Name: " + std::string(s.trackName) + "\n"),
+            std::string::npos)
+      << report.out;
+
+  const Outcome lyrics = run({"--lyrics", "song.kar"});
+  EXPECT_EQ(lyrics.status, 0) << lyrics.err;
+  for (const char* line : s.lines) {
+    EXPECT_NE(lyrics.out.find("\n          " + std::string(line) + "\n"), std::string::npos)
+        << lyrics.out;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Scripts, KelvaroScripts, ::testing::ValuesIn(smf::ScriptSamples()),
+                         [](const auto& param) { return std::string(param.param.script); });
+
+// --encoding overrides the guess: the Japanese name read as Windows-1252
+// shows as it did before the guess, and read as Shift-JIS again as it is.
+TEST_F(KelvaroCommandLine, EncodingOverridesTheGuess) {
+  const smf::ScriptSample& japanese = smf::ScriptSamples().front();
+  write("song.kar", scriptSong(japanese));
+
+  const Outcome western = run({"--report", "--encoding", "cp1252", "song.kar"});
+  EXPECT_EQ(western.status, 0) << western.err;
+  EXPECT_NE(
+      western.out.find("Name: \xC6\x92J\xC6\x92\xE2\x80\x9C\xC6\x92g\xC6\x92\xC5\xA0\xC2\x81["),
+      std::string::npos)
+      << western.out;
+
+  const Outcome byName = run({"--lyrics", "--encoding", "shift_jis", "song.kar"});
+  EXPECT_NE(byName.out.find(japanese.lines[0]), std::string::npos) << byName.out;
+
+  const Outcome automatic = run({"--lyrics", "--encoding", "auto", "song.kar"});
+  EXPECT_EQ(automatic.out, byName.out);
+}
 
 TEST_F(KelvaroCommandLine, HelpAndVersion) {
   const Outcome help = run({"--help"});

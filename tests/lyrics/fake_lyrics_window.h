@@ -3,8 +3,10 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "lyrics/lyrics_window.h"
 
@@ -15,6 +17,16 @@ struct FakeLyricsWindow : kelvaro::LyricsWindow {
   int yields = 0;
   std::string textAtFirstShow;
   std::function<void(FakeLyricsWindow&)> onYield;
+  std::optional<kelvaro::TextEncoding> chosenEncoding;  // as if chosen by hand
+  kelvaro::TextEncoding encoding;                       // the one the text reads in
+
+  std::vector<std::string> textsWhenEncodingAsked;
+
+  kelvaro::TextEncoding fileEncoding(std::string_view fileBytes) override {
+    textsWhenEncodingAsked.push_back(text);
+    encoding = chosenEncoding ? *chosenEncoding : LyricsWindow::fileEncoding(fileBytes);
+    return encoding;
+  }
 
   void setCaption(std::string_view bytes) override { caption = bytes; }
   void clearLyrics() override { text.clear(); }

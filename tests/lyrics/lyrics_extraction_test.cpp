@@ -12,7 +12,9 @@
 
 #include "fake_lyrics_window.h"
 #include "midifile/midi_file_component.h"
+#include "support/script_samples.h"
 #include "support/smf_builder.h"
+#include "text/display_text.h"
 
 namespace {
 
@@ -253,6 +255,120 @@ TEST_F(LyricsTest, FailureFromTheWindowEndsTheExtractionWithTheLinesSoFar) {
 
   EXPECT_EQ(window.text, headerLines(file, 1) + lyricLines({"one", "two"}));
   EXPECT_TRUE(mf1.isOpen());
+}
+
+// Lyrics in the scripts users sing in, guessed with no setting.
+class LyricsScriptTest : public LyricsTest,
+                         public ::testing::WithParamInterface<smf::ScriptSample> {};
+
+TEST_P(LyricsScriptTest, LinesReadInTheirOwnScript) {
+  const smf::ScriptSample& s = GetParam();
+  Track track;
+  track.trackName(s.bytes(s.trackName));
+  for (const char* line : s.lines) track.text(0, s.bytes(line) + "/");
+  track.endOfTrack();
+  mf1.FilePath(write("song.kar", smf::file(1, 480, {track})));
+
+  kelvaro::ShowLyrics(mf1, window);
+
+  EXPECT_EQ(window.encoding.name, s.encoding);
+  const std::string shownText =
+      kelvaro::DisplayText(window.text, kelvaro::TextDecoder(window.encoding));
+  for (const char* line : s.lines) {
+    EXPECT_NE(shownText.find("\n          " + std::string(line) + "\n"), std::string::npos) << line;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Scripts, LyricsScriptTest, ::testing::ValuesIn(smf::ScriptSamples()),
+                         [](const auto& param) { return std::string(param.param.script); });
+
+struct TrailByteCase {
+  const char* encoding;
+  const char* text;  // UTF-8; its characters have "\" or "@" as second byte
+};
+
+void PrintTo(const TrailByteCase& c, std::ostream* out) { *out << c.encoding; }
+
+class LyricsTrailByteTest : public LyricsTest,
+                            public ::testing::WithParamInterface<TrailByteCase> {};
+
+// In a two-byte encoding "\" (5C) and "@" (40) can be a character's second
+// byte: Shift-JIS ソ is 83 5C and ァ 83 40; Big5 許 is B3 5C. Such bytes are
+// no marks: the line is neither cut nor ended there.
+TEST_P(LyricsTrailByteTest, MarksAreReadOnWholeCharacters) {
+  const TrailByteCase& c = GetParam();
+  window.chosenEncoding = kelvaro::FindEncoding(c.encoding);
+  ASSERT_TRUE(window.chosenEncoding);
+  kelvaro::Codec codec(c.encoding);
+  const std::string bytes = codec.encode(c.text);
+  ASSERT_TRUE(bytes.find_first_of("\\@") != std::string::npos);
+  Track track;
+  track.text(0, bytes + "/").text(0, bytes + "\\").text(0, "next@ info").endOfTrack();
+  const auto file = write("song.kar", smf::file(1, 480, {track}));
+  mf1.FilePath(file);
+
+  kelvaro::ShowLyrics(mf1, window);
+
+  EXPECT_EQ(window.text,
+            headerLines(file, 1) + lyricLines({bytes, bytes, "\r\n          next", ""}));
+  EXPECT_EQ(window.shows, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Encodings, LyricsTrailByteTest,
+                         ::testing::Values(TrailByteCase{"CP932", "ソフト表示ァ"},
+                                           TrailByteCase{"CP950", "許功蓋"}));
+
+// A tag at the start of an event names the encoding of the rest of it and is
+// not shown.
+TEST_F(LyricsTest, EncodingTagsNameTheTextAfterThem) {
+  const std::string japanese = kelvaro::Codec("CP932").encode("ソフトのカラオケ");
+  Track track;
+  track.text(0, "{@JP}" + japanese + "/")
+      .lyric(0, "{@LATIN}caf\xE9\r")
+      .text(0, "{@JP}")
+      .text(0, "/");
+  track.endOfTrack();
+  const auto file = write("song.kar", smf::file(1, 480, {track}));
+
+  // Text only in tags: each tagged event is made UTF-8.
+  mf1.FilePath(file);
+  kelvaro::ShowLyrics(mf1, window);
+  EXPECT_EQ(window.encoding.name, "UTF-8");
+  EXPECT_EQ(window.text,
+            headerLines(file, 1) + lyricLines({"ソフトのカラオケ", "caf\xC3\xA9", " ", ""}));
+
+  // Read as Shift-JIS, the Japanese event stays as it is, with its trail
+  // bytes, and é, which Shift-JIS lacks, becomes "?".
+  window.chosenEncoding = kelvaro::ShiftJisEncoding();
+  kelvaro::ShowLyrics(mf1, window);
+  EXPECT_EQ(window.text, headerLines(file, 1) + lyricLines({japanese, "caf?", " ", ""}));
+}
+
+// The window is asked for the file's encoding once, at the first event
+// outside ASCII or with a tag, before its line is added; never for a file
+// whose text is ASCII.
+TEST_F(LyricsTest, EncodingAskedAtTheFirstEventThatNeedsIt) {
+  Track track;
+  track.text(0, "one/").lyric(0, "caf\xE9\r").text(0, "{@LATIN}two/").endOfTrack();
+  const auto file = write("song.kar", smf::file(1, 480, {track}));
+  mf1.FilePath(file);
+  kelvaro::ShowLyrics(mf1, window);
+  EXPECT_EQ(window.textsWhenEncodingAsked,
+            std::vector<std::string>{headerLines(file, 1) + lyricLines({"one"})});
+
+  Track tagged;
+  tagged.text(0, "one/").text(0, "{@JP}two/").endOfTrack();
+  mf1.FilePath(write("tagged.kar", smf::file(1, 480, {tagged})));
+  window.textsWhenEncodingAsked.clear();
+  kelvaro::ShowLyrics(mf1, window);
+  EXPECT_EQ(window.textsWhenEncodingAsked.size(), 1u);
+
+  Track ascii;
+  ascii.trackName("Caf\xE9").text(0, "one/").lyric(0, "two\r").endOfTrack();
+  mf1.FilePath(write("ascii.kar", smf::file(1, 480, {ascii})));
+  window.textsWhenEncodingAsked.clear();
+  kelvaro::ShowLyrics(mf1, window);
+  EXPECT_TRUE(window.textsWhenEncodingAsked.empty());
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "report/report_window.h"
 
@@ -13,7 +14,13 @@ struct FakeReportWindow : kelvaro::ReportWindow {
   bool checked = false;
   int yields = 0;
   std::function<void(FakeReportWindow&)> onYield;
+  // When the scan asked for the file's encoding: the report text by then.
+  std::vector<std::string> textsWhenEncodingAsked;
 
+  kelvaro::TextEncoding fileEncoding(std::string_view fileBytes) override {
+    textsWhenEncodingAsked.push_back(text);
+    return ReportWindow::fileEncoding(fileBytes);
+  }
   void clearReport() override { text.clear(); }
   void appendReport(std::string_view bytes) override { text += bytes; }
   bool writeNewFileChecked() override { return checked; }

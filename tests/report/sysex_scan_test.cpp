@@ -233,4 +233,28 @@ TEST_F(ScanTest, FailureFromTheWindowEndsTheScanWithTheLinesSoFar) {
   EXPECT_TRUE(mf1.isOpen());
 }
 
+// The window is asked for the file's encoding once, before the first line
+// with bytes outside ASCII; a file whose text is ASCII never needs it.
+TEST_F(ScanTest, EncodingAskedBeforeTheFirstNameOutsideAscii) {
+  Track first;
+  first.trackName("Piano").endOfTrack();
+  Track second;
+  second.trackName("Caf\xE9").trackName("Cr\xE8me").endOfTrack();
+  const auto file = write("song.mid", smf::file(1, 96, {first, second}));
+
+  kelvaro::ScanFile(file, mf1, window);
+
+  ASSERT_EQ(window.textsWhenEncodingAsked.size(), 1u);
+  EXPECT_EQ(window.textsWhenEncodingAsked[0],
+            reportLines({" File name: " + shown(file), " No of tracks:  2",
+                         " Track Format:  1 Time Format:  96", "",
+                         "   1 Messages:      2 Name: Piano"}));
+
+  Track ascii;
+  ascii.trackName("Piano").text(0, "Hello").endOfTrack();
+  window.textsWhenEncodingAsked.clear();
+  kelvaro::ScanFile(write("ascii.mid", smf::file(1, 96, {ascii})), mf1, window);
+  EXPECT_TRUE(window.textsWhenEncodingAsked.empty());
+}
+
 }  // namespace

@@ -1,0 +1,35 @@
+// The encoding the command line reads one file's text in: the one named by
+// --encoding, or else the guess from the file's own text, made when the file
+// first shows text outside ASCII.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "text/encoding_guess.h"
+#include "text/text_decoder.h"
+#include "text/text_encoding.h"
+
+namespace kelvaro {
+
+class FileEncoding {
+ public:
+  // name: --encoding's NAME, already checked; empty for the guess.
+  explicit FileEncoding(const std::string& name) {
+    if (!name.empty()) chosen_ = FindEncoding(name);
+  }
+  const TextDecoder& decoderFor(std::string_view fileBytes) {
+    decoder_ = TextDecoder(chosen_ ? *chosen_ : GuessFileEncoding(fileBytes));
+    return decoder_;
+  }
+  // UTF-8 until decoderFor: text that never needed it is ASCII, which reads
+  // the same in every encoding.
+  const TextDecoder& decoder() const { return decoder_; }
+
+ private:
+  std::optional<TextEncoding> chosen_;
+  TextDecoder decoder_;
+};
+
+}  // namespace kelvaro

@@ -94,7 +94,7 @@ class KelvaroCommandLine : public ::testing::Test {
     startup.dwFlags = STARTF_USESTDHANDLES;
     HANDLE in = INVALID_HANDLE_VALUE;
     if (!start.input.empty()) {
-      in = CreateFileW((dir / smf::utf8Path(start.input)).c_str(), GENERIC_READ, FILE_SHARE_READ,
+      in = CreateFileW((dir / start.input).c_str(), GENERIC_READ, FILE_SHARE_READ,
                        &inherited, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     }
     startup.hStdInput = in;

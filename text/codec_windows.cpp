@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <optional>
+#include <string>
 
 #include "text/codec.h"
 
@@ -68,6 +70,118 @@ UINT codePageOf(const std::string& name) {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
 
+constexpr UINT kGb18030 = 54936;
+constexpr UINT kGbk = 936;
+constexpr UINT kVietnamese = 1258;
+
+// A code page Windows lacks falls back to the closest one it has: GB18030 to
+// GBK, the part of it that holds every two-byte character. Wine has no
+// GB18030 code page.
+UINT availableCodePage(UINT codePage) {
+  if (codePage == 0) return 0;
+  if (IsValidCodePage(codePage)) return codePage;
+  if (codePage == kGb18030 && IsValidCodePage(kGbk)) return kGbk;
+  return 0;
+}
+
+std::wstring toWide(UINT codePage, DWORD flags, std::string_view bytes) {
+  if (bytes.empty()) return {};
+  const int inLength = static_cast<int>(bytes.size());
+  const int length = MultiByteToWideChar(codePage, flags, bytes.data(), inLength, nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(std::max(length, 0)), L'\0');
+  if (length > 0) {
+    MultiByteToWideChar(codePage, flags, bytes.data(), inLength, wide.data(), length);
+  }
+  return wide;
+}
+
+std::wstring normalized(NORM_FORM form, const std::wstring& text) {
+  if (text.empty()) return text;
+  const int inLength = static_cast<int>(text.size());
+  int length = NormalizeString(form, text.data(), inLength, nullptr, 0);
+  while (length > 0) {
+    std::wstring out(static_cast<std::size_t>(length), L'\0');
+    const int written = NormalizeString(form, text.data(), inLength, out.data(), length);
+    if (written > 0) {
+      out.resize(static_cast<std::size_t>(written));
+      return out;
+    }
+    if (GetLastError() != ERROR_INSUFFICIENT_BUFFER) break;
+    length = -written;
+  }
+  return text;
+}
+
+void appendUtf8(const std::wstring& wide, std::string& out) {
+  if (wide.empty()) return;
+  const int wideLength = static_cast<int>(wide.size());
+  const int length =
+      WideCharToMultiByte(CP_UTF8, 0, wide.data(), wideLength, nullptr, 0, nullptr, nullptr);
+  const std::size_t start = out.size();
+  out.resize(start + static_cast<std::size_t>(length));
+  WideCharToMultiByte(CP_UTF8, 0, wide.data(), wideLength, out.data() + start, length, nullptr,
+                      nullptr);
+}
+
+// The characters in the code page, or nothing when one of them is not in it.
+// No best fit: "é" does not quietly become "e".
+std::optional<std::string> fromWide(UINT codePage, std::wstring_view wide) {
+  if (wide.empty()) return std::string();
+  const bool exact = codePage == CP_UTF8 || codePage == kGb18030;
+  const DWORD flags = exact ? 0 : WC_NO_BEST_FIT_CHARS;
+  BOOL usedDefault = FALSE;
+  BOOL* usedDefaultOut = exact ? nullptr : &usedDefault;
+  const int inLength = static_cast<int>(wide.size());
+  const int length = WideCharToMultiByte(codePage, flags, wide.data(), inLength, nullptr, 0,
+                                         nullptr, usedDefaultOut);
+  if (length <= 0 || usedDefault) return std::nullopt;
+  std::string out(static_cast<std::size_t>(length), '\0');
+  WideCharToMultiByte(codePage, flags, wide.data(), inLength, out.data(), length, nullptr, nullptr);
+  return out;
+}
+
+// Windows-1258 has the Vietnamese vowels with a circumflex, breve or horn and
+// writes the tone marks as combining accents after them: "ộ" is "ô" and a
+// dot below. The code page's own conversion neither splits nor joins them.
+std::optional<std::string> vietnameseLetter(std::wstring_view letter) {
+  const std::wstring parts = normalized(NormalizationD, std::wstring(letter));
+  if (parts.size() < 2) return std::nullopt;
+  std::wstring base(1, parts[0]);
+  std::wstring marks;
+  for (std::size_t i = 1; i < parts.size(); ++i) {
+    const std::wstring joined = normalized(NormalizationC, base + parts[i]);
+    if (joined.size() == 1 && fromWide(kVietnamese, joined)) {
+      base = joined;
+    } else {
+      marks.push_back(parts[i]);
+    }
+  }
+  auto out = fromWide(kVietnamese, base);
+  const auto tail = fromWide(kVietnamese, marks);
+  if (!out || !tail) return std::nullopt;
+  return *out + *tail;
+}
+
+// Only the ISO 8859 code pages give 80 to 9F to the C1 control characters.
+// The others read a byte they leave undefined (81 in Windows-1252, 80 in
+// Shift-JIS) as the control character of the same number, where it is no
+// character at all.
+bool hasControlCharacters(UINT codePage) { return codePage >= 28591 && codePage <= 28605; }
+
+// The length in bytes of the character that starts at text[0], as far as the
+// code page's lead bytes tell.
+std::size_t characterLength(UINT codePage, std::string_view text) {
+  const auto lead = static_cast<unsigned char>(text[0]);
+  if (codePage == CP_UTF8) {
+    return lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+  }
+  if (codePage == kGb18030 && lead >= 0x81 && lead <= 0xFE && text.size() > 1) {
+    const auto second = static_cast<unsigned char>(text[1]);
+    return second >= 0x30 && second <= 0x39 ? 4 : 2;
+  }
+  return IsDBCSLeadByteEx(codePage, lead) ? 2 : 1;
+}
+
 }  // namespace
 
 struct Codec::Handle {
@@ -75,55 +189,85 @@ struct Codec::Handle {
 };
 
 Codec::Codec(const std::string& name) : handle_(new Handle) {
-  const UINT codePage = codePageOf(name);
-  if (codePage != 0 && IsValidCodePage(codePage)) handle_->codePage = codePage;
+  handle_->codePage = availableCodePage(codePageOf(name));
 }
 
 Codec::~Codec() { delete handle_; }
 
 bool Codec::valid() const { return handle_->codePage != 0; }
 
+// Windows reads a byte that is no character as the code page's default
+// character (U+30FB in Shift-JIS) unless asked to fail; on a failure the text
+// is read a character at a time, each one that fails becoming U+FFFD.
 std::size_t Codec::decode(std::string_view bytes, std::string& out) {
-  if (!valid() || bytes.empty()) return valid() ? 0 : bytes.size();
-  const int inLength = static_cast<int>(bytes.size());
-  std::wstring wide(bytes.size(), L'\0');
-  const int wideLength = MultiByteToWideChar(handle_->codePage, 0, bytes.data(), inLength,
-                                             wide.data(), static_cast<int>(wide.size()));
+  if (!valid()) return bytes.size();
+  if (bytes.empty()) return 0;
+  const UINT codePage = handle_->codePage;
+  std::wstring wide;
   std::size_t invalid = 0;
-  for (int i = 0; i < wideLength; ++i) {
-    if (wide[i] == 0xFFFD) ++invalid;
+  if (MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, bytes.data(),
+                          static_cast<int>(bytes.size()), nullptr, 0) > 0) {
+    wide = toWide(codePage, MB_ERR_INVALID_CHARS, bytes);
+  } else {
+    while (!bytes.empty()) {
+      const std::size_t length = characterLength(codePage, bytes);
+      // A character cut off by the end of the text.
+      if (length > bytes.size()) {
+        wide.push_back(0xFFFD);
+        ++invalid;
+        break;
+      }
+      const std::wstring character =
+          toWide(codePage, MB_ERR_INVALID_CHARS, bytes.substr(0, length));
+      if (character.empty()) {
+        wide.push_back(0xFFFD);
+        ++invalid;
+        bytes.remove_prefix(1);
+      } else {
+        wide += character;
+        bytes.remove_prefix(length);
+      }
+    }
   }
-  const int utf8Length =
-      WideCharToMultiByte(CP_UTF8, 0, wide.data(), wideLength, nullptr, 0, nullptr, nullptr);
-  const std::size_t start = out.size();
-  out.resize(start + static_cast<std::size_t>(utf8Length));
-  WideCharToMultiByte(CP_UTF8, 0, wide.data(), wideLength, out.data() + start, utf8Length, nullptr,
-                      nullptr);
-  if (wideLength == 0 && inLength > 0) {
-    out.append(kReplacement);
-    ++invalid;
+  if (!hasControlCharacters(codePage)) {
+    for (wchar_t& c : wide) {
+      if (c >= 0x80 && c <= 0x9F) {
+        c = 0xFFFD;
+        ++invalid;
+      }
+    }
   }
+  // Windows-1258 text writes tone marks after their letters; read as the
+  // precomposed letters the rest of the text uses.
+  if (codePage == kVietnamese) wide = normalized(NormalizationC, wide);
+  appendUtf8(wide, out);
   return invalid;
 }
 
 std::string Codec::encode(std::string_view utf8) {
   if (!valid() || utf8.empty()) return std::string(utf8);
-  const int inLength = static_cast<int>(utf8.size());
-  std::wstring wide(utf8.size(), L'\0');
-  const int wideLength = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), inLength, wide.data(),
-                                             static_cast<int>(wide.size()));
-  const int outLength = WideCharToMultiByte(handle_->codePage, 0, wide.data(), wideLength, nullptr,
-                                            0, nullptr, nullptr);
-  std::string out(static_cast<std::size_t>(outLength), '\0');
-  WideCharToMultiByte(handle_->codePage, 0, wide.data(), wideLength, out.data(), outLength, nullptr,
-                      nullptr);
+  const UINT codePage = handle_->codePage;
+  std::wstring wide = toWide(CP_UTF8, 0, utf8);
+  if (codePage == kVietnamese) wide = normalized(NormalizationC, wide);
+  if (auto whole = fromWide(codePage, wide)) return *whole;
+  // A character the code page lacks becomes "?", one character at a time.
+  std::string out;
+  for (std::size_t i = 0; i < wide.size();) {
+    const bool pair =
+        IS_HIGH_SURROGATE(wide[i]) && i + 1 < wide.size() && IS_LOW_SURROGATE(wide[i + 1]);
+    const std::wstring_view character(wide.data() + i, pair ? 2 : 1);
+    i += character.size();
+    auto bytes = fromWide(codePage, character);
+    if (!bytes && codePage == kVietnamese) bytes = vietnameseLetter(character);
+    out += bytes ? *bytes : std::string("?");
+  }
   return out;
 }
 
 // GB18030 is no double-byte code page to Windows, yet every character of more
 // than one byte starts with 81 to FE, and its second byte is never a mark.
 bool Codec::isLeadByte(unsigned char byte) {
-  if (handle_->codePage == 54936) return byte >= 0x81 && byte <= 0xFE;
+  if (handle_->codePage == kGb18030) return byte >= 0x81 && byte <= 0xFE;
   return valid() && IsDBCSLeadByteEx(handle_->codePage, byte);
 }
 

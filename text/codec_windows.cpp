@@ -162,11 +162,13 @@ std::optional<std::string> vietnameseLetter(std::wstring_view letter) {
   return *out + *tail;
 }
 
-// Only the ISO 8859 code pages give 80 to 9F to the C1 control characters.
-// The others read a byte they leave undefined (81 in Windows-1252, 80 in
-// Shift-JIS) as the control character of the same number, where it is no
-// character at all.
-bool hasControlCharacters(UINT codePage) { return codePage >= 28591 && codePage <= 28605; }
+// Only Unicode, GB18030 (which holds all of it) and the ISO 8859 code pages
+// have the C1 control characters U+0080 to U+009F. The others read a byte
+// they leave undefined (81 in Windows-1252, 80 in Shift-JIS) as the control
+// character of the same number, where it is no character at all.
+bool hasControlCharacters(UINT codePage) {
+  return codePage == CP_UTF8 || codePage == kGb18030 || (codePage >= 28591 && codePage <= 28605);
+}
 
 // The length in bytes of the character that starts at text[0], as far as the
 // code page's lead bytes tell.
@@ -203,12 +205,9 @@ std::size_t Codec::decode(std::string_view bytes, std::string& out) {
   if (!valid()) return bytes.size();
   if (bytes.empty()) return 0;
   const UINT codePage = handle_->codePage;
-  std::wstring wide;
+  std::wstring wide = toWide(codePage, MB_ERR_INVALID_CHARS, bytes);
   std::size_t invalid = 0;
-  if (MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, bytes.data(),
-                          static_cast<int>(bytes.size()), nullptr, 0) > 0) {
-    wide = toWide(codePage, MB_ERR_INVALID_CHARS, bytes);
-  } else {
+  if (wide.empty()) {
     while (!bytes.empty()) {
       const std::size_t length = characterLength(codePage, bytes);
       // A character cut off by the end of the text.

@@ -6,6 +6,7 @@
 #include <limits>
 #include <system_error>
 
+#include "midifile/atomic_file_write.h"
 #include "midifile/smf_layout.h"
 #include "midifile/smf_writer.h"
 #include "midifile/track_index.h"
@@ -239,10 +240,17 @@ void MidiFileComponent::storeSysEx() {
 void MidiFileComponent::writeFile() {
   const State& s = open();
   if (path_.empty()) fail(ErrorCode::WriteFailed, s.where() + ": no file name to write to");
-  const auto failure = WriteFileAtomically(path_, [&s](const ByteSink& sink) {
-    WriteSmf(s.bytes.get(), s.size, s.layout, s.edits, sink);
+  const std::string target = displayPath(path_);
+  // Lengths are checked before the file is created, so that a copy that
+  // cannot be written leaves nothing behind.
+  const PlannedSmfWrite planned = PlanSmfWrite(s.bytes.get(), s.size, s.layout, s.edits);
+  if (!planned.plan)
+    fail(ErrorCode::WriteFailed, target + ": cannot write the copy of " + s.where() + ": " +
+                                     planned.cause + "; nothing was written");
+  const auto failure = WriteFileAtomically(path_, [&s, &planned](const ByteSink& sink) {
+    WriteSmf(s.bytes.get(), s.size, s.layout, s.edits, *planned.plan, sink);
   });
-  if (failure) fail(ErrorCode::WriteFailed, displayPath(path_) + ": cannot write: " + *failure);
+  if (failure) fail(ErrorCode::WriteFailed, target + ": cannot write: " + *failure);
 }
 
 }  // namespace kelvaro

@@ -1,0 +1,83 @@
+// Writing the copy never costs the user a file: any name the copy may have
+// can be written.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <vector>
+
+#include "component_fixture.h"
+
+namespace kelvaro {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace kelvaro::testing;
+using smf::bytes;
+using smf::Bytes;
+
+const Bytes kGsReset = bytes({0x41, 0x10, 0x42, 0x12, 0x40, 0x00, 0x7F, 0x00, 0x41, 0xF7});
+const Bytes kGmOn = bytes({0x7E, 0x7F, 0x09, 0x01, 0xF7});
+
+Bytes songWith(const Bytes& sysExData) {
+  smf::Track t;
+  t.trackName("Setup").sysex(0, sysExData).endOfTrack();
+  return smf::file(0, 96, {t});
+}
+
+std::vector<std::string> namesIn(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+void replaceFirstSysEx(MidiFileComponent& mf) {
+  mf.CurrentTrack(1);
+  mf.CurrentMessage(2);
+  mf.SysExData(kGmOn);
+  mf.Operation(kOperationStoreSysEx);
+}
+
+// Names of 254 bytes, the longest whose copy ("1.mid" in place of the last
+// four characters: one byte more) a 255-byte file system still holds.
+struct LongName {
+  const char* name;
+  std::string source;
+  std::string copy;
+};
+
+std::string thai(std::size_t letters) {
+  std::string out;
+  for (std::size_t i = 0; i < letters; ++i) out += "\xE0\xB8\x81";  // U+0E01, 3 bytes
+  return out;
+}
+
+class LongNames : public ::testing::TestWithParam<LongName> {};
+
+TEST_P(LongNames, TheCopyOfTheLongestNameIsWritten) {
+  const LongName& c = GetParam();
+  ASSERT_EQ(c.source.size(), 254u);
+  ASSERT_EQ(c.copy.size(), 255u);
+  smf::TempDir dir;
+  MidiFileComponent mf;
+  openBytes(mf, dir, songWith(kGsReset), c.source);
+  replaceFirstSysEx(mf);
+  mf.FilePath(dir / c.copy);
+  mf.Operation(kOperationWrite);
+  EXPECT_EQ(smf::readFile(dir / c.copy), songWith(kGmOn));
+  std::vector<std::string> expected{c.source, c.copy};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(namesIn(dir.path()), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, LongNames,
+                         ::testing::Values(LongName{"Ascii", std::string(250, 'a') + ".kar",
+                                                    std::string(250, 'a') + "1.mid"},
+                                           LongName{"ThreeByteLetters", "a" + thai(83) + ".kar",
+                                                    "a" + thai(83) + "1.mid"}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+}  // namespace
+}  // namespace kelvaro

@@ -22,9 +22,7 @@ std::string displayPath(const std::filesystem::path& p) {
   return std::string(u8.begin(), u8.end());
 }
 
-std::string offsetText(std::size_t offset) {
-  return "byte offset " + std::to_string(offset);
-}
+std::string offsetText(std::size_t offset) { return "byte offset " + std::to_string(offset); }
 
 }  // namespace
 
@@ -89,8 +87,8 @@ void MidiFileComponent::Operation(int operation) {
       return;
     default:
       fail(ErrorCode::UnknownOperation,
-           (path_.empty() ? std::string("MIDI file") : displayPath(path_)) + ": unknown operation " +
-               std::to_string(operation));
+           (path_.empty() ? std::string("MIDI file") : displayPath(path_)) +
+               ": unknown operation " + std::to_string(operation));
   }
 }
 
@@ -116,11 +114,12 @@ void MidiFileComponent::openFile() {
   state->bytes.reset(new std::uint8_t[state->size ? state->size : 1]);
   errno = 0;
   std::ifstream in(path_, std::ios::binary);
-  if (!in) fail(ErrorCode::FileUnreadable, name + ": cannot open: " + std::strerror(errno ? errno : EIO));
+  if (!in)
+    fail(ErrorCode::FileUnreadable, name + ": cannot open: " + std::strerror(errno ? errno : EIO));
   in.read(reinterpret_cast<char*>(state->bytes.get()), static_cast<std::streamsize>(state->size));
   if (static_cast<std::size_t>(in.gcount()) != state->size)
-    fail(ErrorCode::FileUnreadable, name + ": cannot read: " +
-                                        (errno ? std::strerror(errno) : "the file changed while read"));
+    fail(ErrorCode::FileUnreadable,
+         name + ": cannot read: " + (errno ? std::strerror(errno) : "the file changed while read"));
 
   LayoutResult result = ReadSmfLayout(state->bytes.get(), state->size);
   if (result.error) {
@@ -139,9 +138,7 @@ int MidiFileComponent::FileFormat() const { return open().layout.format; }
 
 std::int32_t MidiFileComponent::TimeDivision() const { return open().layout.division; }
 
-int MidiFileComponent::TrackCount() const {
-  return static_cast<int>(open().layout.tracks.size());
-}
+int MidiFileComponent::TrackCount() const { return static_cast<int>(open().layout.tracks.size()); }
 
 void MidiFileComponent::CurrentTrack(int track) {
   const State& s = open();
@@ -241,6 +238,14 @@ void MidiFileComponent::writeFile() {
   const State& s = open();
   if (path_.empty()) fail(ErrorCode::WriteFailed, s.where() + ": no file name to write to");
   const std::string target = displayPath(path_);
+  // Another name for the opened file (a link either way) would have the copy
+  // replace the file it was made from. Writing back under the opened name
+  // itself is a plain save.
+  std::error_code ec;
+  if (path_ != s.openedPath && std::filesystem::equivalent(path_, s.openedPath, ec))
+    fail(ErrorCode::WriteFailed, target + ": cannot write the copy: it is the same file as " +
+                                     s.where() + " (one name is a link to the other), which " +
+                                     "would be lost; nothing was written");
   // Lengths are checked before the file is created, so that a copy that
   // cannot be written leaves nothing behind.
   const PlannedSmfWrite planned = PlanSmfWrite(s.bytes.get(), s.size, s.layout, s.edits);

@@ -1,5 +1,5 @@
 // Writing the copy never costs the user a file: any name the copy may have
-// can be written.
+// can be written, and a copy that is the source under another name is refused.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -78,6 +78,83 @@ INSTANTIATE_TEST_SUITE_P(Names, LongNames,
                                            LongName{"ThreeByteLetters", "a" + thai(83) + ".kar",
                                                     "a" + thai(83) + "1.mid"}),
                          [](const auto& param) { return std::string(param.param.name); });
+
+// The source song.mid and the copy song1.mid, one the other under another
+// name.
+enum class Link { SourceToCopy, CopyToSource, HardLink };
+
+struct SameFileCase {
+  const char* name;
+  Link link;
+};
+
+class SameFile : public ::testing::TestWithParam<SameFileCase> {};
+
+TEST_P(SameFile, CopyOverItsOwnSourceIsRefusedAndNothingChanges) {
+  smf::TempDir dir;
+  const Bytes original = songWith(kGsReset);
+  switch (GetParam().link) {
+    case Link::SourceToCopy:
+      smf::writeFile(dir / "song1.mid", original);
+      fs::create_symlink("song1.mid", dir / "song.mid");
+      break;
+    case Link::CopyToSource:
+      smf::writeFile(dir / "song.mid", original);
+      fs::create_symlink("song.mid", dir / "song1.mid");
+      break;
+    case Link::HardLink:
+      smf::writeFile(dir / "song.mid", original);
+      fs::create_hard_link(dir / "song.mid", dir / "song1.mid");
+      break;
+  }
+  MidiFileComponent mf;
+  std::string announced;
+  mf.onError([&](ErrorCode, const std::string& message) { announced = message; });
+  mf.FilePath(dir / "song.mid");
+  mf.Operation(kOperationOpen);
+  replaceFirstSysEx(mf);
+  mf.FilePath(dir / "song1.mid");
+  try {
+    mf.Operation(kOperationWrite);
+    FAIL() << "the copy was written over its own source";
+  } catch (const MidiFileError& e) {
+    EXPECT_EQ(e.code(), ErrorCode::WriteFailed);
+    const std::string message = e.what();
+    EXPECT_EQ(announced, message);
+    EXPECT_NE(message.find((dir / "song1.mid").string() + ": "), std::string::npos) << message;
+    EXPECT_NE(message.find("same file as " + (dir / "song.mid").string()), std::string::npos)
+        << message;
+  }
+  EXPECT_EQ(smf::readFile(dir / "song.mid"), original);
+  EXPECT_EQ(smf::readFile(dir / "song1.mid"), original);
+  EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"song.mid", "song1.mid"}));
+  EXPECT_EQ(fs::is_symlink(dir / "song.mid"), GetParam().link == Link::SourceToCopy);
+  EXPECT_EQ(fs::is_symlink(dir / "song1.mid"), GetParam().link == Link::CopyToSource);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, SameFile,
+    ::testing::Values(SameFileCase{"SourceIsALinkToTheCopy", Link::SourceToCopy},
+                      SameFileCase{"CopyIsALinkToTheSource", Link::CopyToSource},
+                      SameFileCase{"HardLink", Link::HardLink}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+// A copy name that links to some other file is replaced by the copy; the
+// file it linked to stays.
+TEST(SameFileCheck, ALinkToAnotherFileIsReplacedByTheCopy) {
+  smf::TempDir dir;
+  smf::writeFile(dir / "other.mid", "old contents");
+  fs::create_symlink("other.mid", dir / "song1.mid");
+  MidiFileComponent mf;
+  openBytes(mf, dir, songWith(kGsReset));
+  replaceFirstSysEx(mf);
+  mf.FilePath(dir / "song1.mid");
+  mf.Operation(kOperationWrite);
+  EXPECT_EQ(smf::readFile(dir / "song1.mid"), songWith(kGmOn));
+  EXPECT_FALSE(fs::is_symlink(dir / "song1.mid"));
+  EXPECT_EQ(smf::readFile(dir / "other.mid"), "old contents");
+  EXPECT_EQ(smf::readFile(dir / "song.mid"), songWith(kGsReset));
+}
 
 }  // namespace
 }  // namespace kelvaro

@@ -87,32 +87,73 @@ class StreamedReport : public ReportWindow {
   bool empty_ = true;
 };
 
-// The lyrics window of the command line. The extraction may replace the
-// whole text at its end ("There are no lyrics in this file"), so the text is
-// kept until then; lyrics are small beside the file they come from.
-class CapturedLyrics : public LyricsWindow {
+// The lyrics window of the command line: the text streams out as it grows,
+// so memory stays flat whatever the lyrics (a run of line breaks multiplies
+// the text many times over the file's bytes).
+//
+// Only its start is held: at its end the extraction replaces the whole text
+// by "There are no lyrics in this file" when it found no lyrics, and the text
+// then holds only its header lines, which name the file once and so stay far
+// below kHeldAtMost for any path a system can open. Text longer than that
+// holds lyrics, and nothing will replace it.
+class StreamedLyrics : public LyricsWindow {
  public:
+  explicit StreamedLyrics(Output& output) : output_(output), decoder_(output.text()) {}
+
   void setCaption(std::string_view bytes) override { caption_ = bytes; }
-  void clearLyrics() override { text_.clear(); }
-  void appendLyrics(std::string_view bytes) override { text_ += bytes; }
+  void clearLyrics() override { held_.clear(); }
+  void appendLyrics(std::string_view bytes) override {
+    if (streaming_) {
+      stream(bytes);
+      return;
+    }
+    held_ += bytes;
+    if (held_.size() > kHeldAtMost) startStreaming();
+  }
   void showWindow() override {}
   void yield() override {}
 
   // Caption on the first line, then the text; nothing for what is empty.
-  void writeTo(std::string& out) const {
-    if (!caption_.empty()) {
-      out += DisplayText(caption_);
-      out.push_back('\n');
+  void finish() {
+    if (!streaming_) {
+      if (held_.empty()) {
+        writeCaption();
+        return;
+      }
+      startStreaming();
     }
-    if (!text_.empty()) {
-      out += DisplayText(text_);
-      out.push_back('\n');
-    }
+    decoder_.finish();
+    output_.text().push_back('\n');
   }
 
  private:
+  static constexpr std::size_t kHeldAtMost = std::size_t{1} << 18;
+  static constexpr std::size_t kPiece = std::size_t{1} << 16;
+
+  void writeCaption() {
+    if (caption_.empty()) return;
+    output_.text() += DisplayText(caption_);
+    output_.text().push_back('\n');
+  }
+  void startStreaming() {
+    writeCaption();
+    streaming_ = true;
+    stream(held_);
+    held_ = std::string();
+  }
+  // In pieces, so that one long line does not gather in the output at once.
+  void stream(std::string_view bytes) {
+    for (std::size_t at = 0; at < bytes.size(); at += kPiece) {
+      decoder_.feed(bytes.substr(at, kPiece));
+      output_.writeIfLarge();
+    }
+  }
+
+  Output& output_;
+  DisplayTextStream decoder_;
   std::string caption_;
-  std::string text_;
+  std::string held_;
+  bool streaming_ = false;
 };
 
 void writeText(std::FILE* file, std::string_view text) {
@@ -153,14 +194,14 @@ int runReport(const CommandLine& commandLine, std::FILE* out, std::FILE* err) {
 int runLyrics(const CommandLine& commandLine, std::FILE* out, std::FILE* err) {
   Output output(out);
   MidiFileComponent mf1;
-  CapturedLyrics lyrics;
+  StreamedLyrics lyrics(output);
   const bool done = runTrapped(
       [&] {
         mf1.FilePath(commandLine.file);
         ShowLyrics(mf1, lyrics);
       },
       err);
-  lyrics.writeTo(output.text());
+  lyrics.finish();
   return finishOutput(output, done, err);
 }
 

@@ -44,9 +44,11 @@ class Extraction {
         if (mf1_.StatusByte() != kStatusMeta) continue;
         const int kind = mf1_.MetaKind();
         if (kind == kMetaLyric) {
-          takeLyricEvent(eventText());
+          beginEvent();
+          takeLyricEvent();
         } else if (kind == kMetaText) {
-          takeTextEvent(eventText());
+          beginEvent();
+          takeTextEvent();
         }
       }
     }
@@ -57,16 +59,28 @@ class Extraction {
 
  private:
   // An empty event still moves the singer on: it counts as one space. The
-  // text is copied because the component's view of it lasts only until the
-  // file is opened again, which a command run during a yield could do.
-  const std::string& eventText() {
-    eventText_.assign(mf1_.MetaText());
+  // text is read in place, in the component's memory.
+  void beginEvent() {
+    eventText_ = mf1_.MetaText();
     if (eventText_.empty()) eventText_ = " ";
-    return eventText_;
+    eventCopied_ = false;
   }
 
-  void takeLyricEvent(const std::string& text) {
-    for (const char c : text) {
+  // The component's view of the text lasts only until the file is opened
+  // again, which a command run during a yield could do: the text is copied
+  // before the first yield inside the event, and only then, so that a long
+  // event without line ends is not held twice.
+  void keepEventText() {
+    if (eventCopied_) return;
+    eventCopy_.assign(eventText_);
+    eventText_ = eventCopy_;
+    eventCopied_ = true;
+  }
+
+  // The loops index the text, as keepEventText may move it.
+  void takeLyricEvent() {
+    for (std::size_t i = 0; i < eventText_.size(); ++i) {
+      const char c = eventText_[i];
       if (c == '\r') {
         completeLine();
       } else if (c == '\n') {
@@ -77,8 +91,9 @@ class Extraction {
     }
   }
 
-  void takeTextEvent(const std::string& text) {
-    for (const char c : text) {
+  void takeTextEvent() {
+    for (std::size_t i = 0; i < eventText_.size(); ++i) {
+      const char c = eventText_[i];
       if (c == '/') {
         completeLine();
       } else if (c == '\\') {
@@ -101,6 +116,7 @@ class Extraction {
       window_.showWindow();
       windowShown_ = true;
     }
+    keepEventText();
     window_.yield();
   }
 
@@ -112,7 +128,9 @@ class Extraction {
   MidiFileComponent& mf1_;
   LyricsWindow& window_;
   std::string pendingLine_;
-  std::string eventText_;
+  std::string_view eventText_;
+  std::string eventCopy_;
+  bool eventCopied_ = false;
   bool windowShown_ = false;
   bool addedLines_ = false;
 };

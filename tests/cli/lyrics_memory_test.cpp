@@ -58,16 +58,18 @@ void operator delete[](void* p, const std::nothrow_t&) noexcept { release(p); }
 
 namespace {
 
-constexpr std::size_t kEventBytes = std::size_t{1} << 20;
+constexpr std::size_t kEventBytes = std::size_t{2} << 20;
 // Beyond what reading the file takes (the file and its track index, as the
-// report shows), the lyrics may hold the event being read once more, and a
-// few megabytes of buffers.
-constexpr std::size_t kAllowedBuffers = std::size_t{4} << 20;
+// report shows), the lyrics take a few megabytes of buffers, and a copy of an
+// event whose lines end inside it (the window gets a turn after each line,
+// and a command run then could open another file under the text).
+constexpr std::size_t kAllowedBuffers = std::size_t{3} << 20;
 
 struct Shape {
   const char* name;
   int metaType;
   char fill;
+  bool eventCopied;
 };
 
 struct ConsoleRun {
@@ -109,16 +111,17 @@ TEST_P(LyricsMemory, PeakStaysNearTheFileSizeWhateverTheTextBecomes) {
   ASSERT_EQ(lyrics.status, 0);
   // Each break becomes a line of its own: the text is many times the file.
   EXPECT_GT(static_cast<std::size_t>(lyrics.printed), 10 * song.size());
-  EXPECT_LE(lyrics.peak, report.peak + song.size() + kAllowedBuffers)
+  const std::size_t copy = GetParam().eventCopied ? kEventBytes : 0;
+  EXPECT_LE(lyrics.peak, report.peak + copy + kAllowedBuffers)
       << "--lyrics took " << lyrics.peak << " bytes at most, --report " << report.peak
       << ", for a file of " << song.size() << " bytes";
 }
 
 INSTANTIATE_TEST_SUITE_P(Breaks, LyricsMemory,
-                         ::testing::Values(Shape{"TextEventOfBackslashes", 0x01, '\\'},
-                                           Shape{"LyricEventOfLineFeeds", 0x05, '\n'},
-                                           Shape{"LyricEventOfCarriageReturns", 0x05, '\r'},
-                                           Shape{"TextEventOfSlashes", 0x01, '/'}),
+                         ::testing::Values(Shape{"TextEventOfBackslashes", 0x01, '\\', false},
+                                           Shape{"LyricEventOfLineFeeds", 0x05, '\n', false},
+                                           Shape{"LyricEventOfCarriageReturns", 0x05, '\r', true},
+                                           Shape{"TextEventOfSlashes", 0x01, '/', true}),
                          [](const auto& param) { return std::string(param.param.name); });
 
 }  // namespace

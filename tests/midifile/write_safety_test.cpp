@@ -27,8 +27,10 @@ Bytes songWith(const Bytes& sysExData) {
 
 std::vector<std::string> namesIn(const fs::path& folder) {
   std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder))
-    names.push_back(entry.path().filename().string());
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    const std::u8string name = entry.path().filename().u8string();
+    names.emplace_back(name.begin(), name.end());
+  }
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -48,6 +50,12 @@ struct LongName {
   std::string copy;
 };
 
+// From UTF-8 bytes on every platform (a plain string is read in the local
+// code page on Windows).
+fs::path utf8Name(const std::string& bytes) {
+  return fs::path(std::u8string(bytes.begin(), bytes.end()));
+}
+
 std::string thai(std::size_t letters) {
   std::string out;
   for (std::size_t i = 0; i < letters; ++i) out += "\xE0\xB8\x81";  // U+0E01, 3 bytes
@@ -62,11 +70,13 @@ TEST_P(LongNames, TheCopyOfTheLongestNameIsWritten) {
   ASSERT_EQ(c.copy.size(), 255u);
   smf::TempDir dir;
   MidiFileComponent mf;
-  openBytes(mf, dir, songWith(kGsReset), c.source);
+  smf::writeFile(dir.path() / utf8Name(c.source), songWith(kGsReset));
+  mf.FilePath(dir.path() / utf8Name(c.source));
+  mf.Operation(kOperationOpen);
   replaceFirstSysEx(mf);
-  mf.FilePath(dir / c.copy);
+  mf.FilePath(dir.path() / utf8Name(c.copy));
   mf.Operation(kOperationWrite);
-  EXPECT_EQ(smf::readFile(dir / c.copy), songWith(kGmOn));
+  EXPECT_EQ(smf::readFile(dir.path() / utf8Name(c.copy)), songWith(kGmOn));
   std::vector<std::string> expected{c.source, c.copy};
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(namesIn(dir.path()), expected);
@@ -93,20 +103,22 @@ class SameFile : public ::testing::TestWithParam<SameFileCase> {};
 TEST_P(SameFile, CopyOverItsOwnSourceIsRefusedAndNothingChanges) {
   smf::TempDir dir;
   const Bytes original = songWith(kGsReset);
+  std::error_code linked;
   switch (GetParam().link) {
     case Link::SourceToCopy:
       smf::writeFile(dir / "song1.mid", original);
-      fs::create_symlink("song1.mid", dir / "song.mid");
+      fs::create_symlink("song1.mid", dir / "song.mid", linked);
       break;
     case Link::CopyToSource:
       smf::writeFile(dir / "song.mid", original);
-      fs::create_symlink("song.mid", dir / "song1.mid");
+      fs::create_symlink("song.mid", dir / "song1.mid", linked);
       break;
     case Link::HardLink:
       smf::writeFile(dir / "song.mid", original);
-      fs::create_hard_link(dir / "song.mid", dir / "song1.mid");
+      fs::create_hard_link(dir / "song.mid", dir / "song1.mid", linked);
       break;
   }
+  if (linked) GTEST_SKIP() << "links cannot be made here: " << linked.message();
   MidiFileComponent mf;
   std::string announced;
   mf.onError([&](ErrorCode, const std::string& message) { announced = message; });
@@ -144,7 +156,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(SameFileCheck, ALinkToAnotherFileIsReplacedByTheCopy) {
   smf::TempDir dir;
   smf::writeFile(dir / "other.mid", "old contents");
-  fs::create_symlink("other.mid", dir / "song1.mid");
+  std::error_code linked;
+  fs::create_symlink("other.mid", dir / "song1.mid", linked);
+  if (linked) GTEST_SKIP() << "links cannot be made here: " << linked.message();
   MidiFileComponent mf;
   openBytes(mf, dir, songWith(kGsReset));
   replaceFirstSysEx(mf);

@@ -1,5 +1,6 @@
 #include "cli/console_commands.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <exception>
@@ -142,11 +143,27 @@ class StreamedLyrics : public LyricsWindow {
     held_ = std::string();
   }
   // In pieces, so that one long line does not gather in the output at once.
+  // From a line's first byte that is not ASCII the decoder holds the line to
+  // its end, as only its end decides how it reads, and then writes it out
+  // whole: the rest of such a line goes in at once, held once rather than
+  // grown piece by piece, and the output makes room for it beforehand (three
+  // bytes at most for each), so that it is not moved while it grows.
   void stream(std::string_view bytes) {
-    for (std::size_t at = 0; at < bytes.size(); at += kPiece) {
-      decoder_.feed(bytes.substr(at, kPiece));
+    while (!bytes.empty()) {
+      std::string_view piece = bytes.substr(0, kPiece);
+      if (!isAscii(piece)) {
+        const std::size_t lineEnd = bytes.find("\r\n");
+        piece = lineEnd == std::string_view::npos ? bytes : bytes.substr(0, lineEnd + 2);
+        output_.text().reserve(output_.text().size() + 3 * piece.size());
+      }
+      decoder_.feed(piece);
       output_.writeIfLarge();
+      bytes.remove_prefix(piece.size());
     }
+  }
+  static bool isAscii(std::string_view bytes) {
+    return std::all_of(bytes.begin(), bytes.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
   }
 
   Output& output_;

@@ -95,8 +95,9 @@ class StreamedReport : public ReportWindow {
 // Only its start is held: at its end the extraction replaces the whole text
 // by "There are no lyrics in this file" when it found no lyrics, and the text
 // then holds only its header lines, which name the file once and so stay far
-// below kHeldAtMost for any path a system can open. Text longer than that
-// holds lyrics, and nothing will replace it.
+// below kHeldAtMost for any path a system can open (32767 UTF-16 units on
+// Windows are under 100 KB of UTF-8). Text longer than that holds lyrics, and
+// nothing will replace it.
 class StreamedLyrics : public LyricsWindow {
  public:
   explicit StreamedLyrics(Output& output) : output_(output), decoder_(output.text()) {}
@@ -151,7 +152,10 @@ class StreamedLyrics : public LyricsWindow {
   void stream(std::string_view bytes) {
     while (!bytes.empty()) {
       std::string_view piece = bytes.substr(0, kPiece);
-      if (!isAscii(piece)) {
+      const std::size_t ascii = asciiLength(piece);
+      if (ascii > 0) {
+        piece = piece.substr(0, ascii);
+      } else {
         const std::size_t lineEnd = bytes.find("\r\n");
         piece = lineEnd == std::string_view::npos ? bytes : bytes.substr(0, lineEnd + 2);
         output_.text().reserve(output_.text().size() + 3 * piece.size());
@@ -161,9 +165,10 @@ class StreamedLyrics : public LyricsWindow {
       bytes.remove_prefix(piece.size());
     }
   }
-  static bool isAscii(std::string_view bytes) {
-    return std::all_of(bytes.begin(), bytes.end(),
-                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  static std::size_t asciiLength(std::string_view bytes) {
+    const auto end = std::find_if(bytes.begin(), bytes.end(),
+                                  [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+    return static_cast<std::size_t>(end - bytes.begin());
   }
 
   Output& output_;

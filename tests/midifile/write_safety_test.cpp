@@ -6,6 +6,10 @@
 #include <filesystem>
 #include <vector>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include "component_fixture.h"
 
 namespace kelvaro {
@@ -169,6 +173,29 @@ TEST(SameFileCheck, ALinkToAnotherFileIsReplacedByTheCopy) {
   EXPECT_EQ(smf::readFile(dir / "other.mid"), "old contents");
   EXPECT_EQ(smf::readFile(dir / "song.mid"), songWith(kGsReset));
 }
+
+#ifndef _WIN32
+// A file written over keeps its permissions; a new one gets those any new
+// file gets (0666 less the umask), not the temporary file's.
+TEST(WritePermissions, KeptForAFileWrittenOverUsualForANewOne) {
+  const mode_t umaskNow = ::umask(0);
+  ::umask(umaskNow);
+  smf::TempDir dir;
+  smf::writeFile(dir / "kept.mid", "old contents");
+  fs::permissions(dir / "kept.mid",
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  MidiFileComponent mf;
+  openBytes(mf, dir, songWith(kGsReset));
+  mf.FilePath(dir / "kept.mid");
+  mf.Operation(kOperationWrite);
+  mf.FilePath(dir / "new.mid");
+  mf.Operation(kOperationWrite);
+  EXPECT_EQ(fs::status(dir / "kept.mid").permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  EXPECT_EQ(fs::status(dir / "new.mid").permissions(), static_cast<fs::perms>(0666 & ~umaskNow));
+  EXPECT_EQ(smf::readFile(dir / "kept.mid"), songWith(kGsReset));
+}
+#endif
 
 }  // namespace
 }  // namespace kelvaro

@@ -20,7 +20,9 @@ namespace {
 // the scan.
 class Output {
  public:
-  explicit Output(std::FILE* file) : file_(file) {}
+  // Room for a block and the piece that completes it, so that the buffer is
+  // not moved (and briefly held twice) as it fills.
+  explicit Output(std::FILE* file) : file_(file) { text_.reserve(kBlock + kBlock / 2); }
   std::string& text() { return text_; }
   void writeIfLarge() {
     if (text_.size() >= kBlock) write();

@@ -59,11 +59,12 @@ void operator delete[](void* p, const std::nothrow_t&) noexcept { release(p); }
 namespace {
 
 constexpr std::size_t kEventBytes = std::size_t{2} << 20;
-// Beyond what reading the file takes (the file and its track index, as the
-// report shows), the lyrics take a few megabytes of buffers, and a copy of an
+// Beyond what reading the file and printing the report take (the file, its
+// track index, the output buffer), the lyrics take under a megabyte of their
+// own buffers (2 MiB allowed, less than the event), and a copy of an
 // event whose lines end inside it (the window gets a turn after each line,
 // and a command run then could open another file under the text).
-constexpr std::size_t kAllowedBuffers = std::size_t{3} << 20;
+constexpr std::size_t kAllowedBuffers = std::size_t{2} << 20;
 
 struct Shape {
   const char* name;

@@ -53,7 +53,11 @@ class TemporaryFile {
  public:
   ~TemporaryFile() {
     if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
-    if (!path_.empty()) DeleteFileW(path_.c_str());
+    if (!path_.empty()) {
+      // It may have taken a read-only target's attribute, which stops deletion.
+      SetFileAttributesW(path_.c_str(), FILE_ATTRIBUTE_NORMAL);
+      DeleteFileW(path_.c_str());
+    }
   }
 
   std::optional<std::string> create(const fs::path& folder, std::mt19937_64& random) {

@@ -6,7 +6,9 @@
 #include <filesystem>
 #include <vector>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/stat.h>
 #endif
 
@@ -174,7 +176,30 @@ TEST(SameFileCheck, ALinkToAnotherFileIsReplacedByTheCopy) {
   EXPECT_EQ(smf::readFile(dir / "song.mid"), songWith(kGsReset));
 }
 
-#ifndef _WIN32
+#ifdef _WIN32
+// Another program holding the target open without sharing: the user reads
+// why, and the target and the folder stay as they were.
+TEST(WriteOverHeldFile, SaysTheFileIsInUseAndLeavesItAsItWas) {
+  smf::TempDir dir;
+  smf::writeFile(dir / "held.mid", "old contents");
+  MidiFileComponent mf;
+  openBytes(mf, dir, songWith(kGsReset));
+  const HANDLE held = CreateFileW((dir / "held.mid").c_str(), GENERIC_READ, 0, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  mf.FilePath(dir / "held.mid");
+  try {
+    mf.Operation(kOperationWrite);
+    ADD_FAILURE() << "a file held open was replaced";
+  } catch (const MidiFileError& e) {
+    EXPECT_NE(std::string(e.what()).find("in use by another program"), std::string::npos)
+        << e.what();
+  }
+  CloseHandle(held);
+  EXPECT_EQ(smf::readFile(dir / "held.mid"), "old contents");
+  EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"held.mid", "song.mid"}));
+}
+#else
 // A file written over keeps its permissions; a new one gets those any new
 // file gets (0666 less the umask), not the temporary file's.
 TEST(WritePermissions, KeptForAFileWrittenOverUsualForANewOne) {

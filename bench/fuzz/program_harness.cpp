@@ -7,6 +7,7 @@
 #include <set>
 #include <vector>
 
+#include "bench/fuzz/harness_support.h"
 #include "cli/console_commands.h"
 #include "lyrics/lyrics_extraction.h"
 #include "midifile/midi_file_component.h"
@@ -22,26 +23,6 @@ using kelvaro::MidiFileComponent;
 using kelvaro::MidiFileError;
 
 const std::string kGmSystemOn = "\x7E\x7F\x09\x01\xF7";
-
-struct Finding {
-  std::string what;
-};
-
-void require(bool ok, const std::string& what) {
-  if (!ok) throw Finding{what};
-}
-
-std::string readBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void writeBytes(const fs::path& path, std::string_view bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  if (!out) throw std::runtime_error("the harness cannot write " + path.string());
-}
 
 std::set<std::string> namesIn(const fs::path& folder) {
   std::set<std::string> names;

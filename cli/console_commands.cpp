@@ -1,5 +1,6 @@
 #include "cli/console_commands.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -31,8 +32,12 @@ namespace {
 // the scan. Without a file, the text stays in memory for the caller.
 class Output {
  public:
+  // Room for a block and the piece that completes it, so that the buffer is
+  // not moved (and briefly held twice) as it fills.
   explicit Output(std::FILE* file) {
-    if (file != nullptr) writer_.emplace(file);
+    if (file == nullptr) return;
+    writer_.emplace(file);
+    text_.reserve(kBlock + kBlock / 2);
   }
   std::string& text() { return text_; }
   void writeIfLarge() {
@@ -141,38 +146,100 @@ class StreamedReport : public ReportWindow {
   bool empty_ = true;
 };
 
-// The lyrics window of the command line. The extraction may replace the
-// whole text at its end ("There are no lyrics in this file"), so the text is
-// kept until then; lyrics are small beside the file they come from.
-class CapturedLyrics : public LyricsWindow {
+// The lyrics window of the command line: the text streams out as it grows,
+// so memory stays flat whatever the lyrics (a run of line breaks multiplies
+// the text many times over the file's bytes).
+//
+// Only its start is held: at its end the extraction replaces the whole text
+// by "There are no lyrics in this file" when it found no lyrics, and the text
+// then holds only its header lines, which name the file once and so stay far
+// below kHeldAtMost for any path a system can open (32767 UTF-16 units on
+// Windows are under 100 KB of UTF-8). Text longer than that holds lyrics, and
+// nothing will replace it.
+class StreamedLyrics : public LyricsWindow {
  public:
-  explicit CapturedLyrics(const std::string& encoding) : encoding_(encoding) {}
+  StreamedLyrics(Output& output, const std::string& encoding)
+      : output_(output), encoding_(encoding), decoder_(output.text()) {}
 
   TextEncoding fileEncoding(std::string_view fileBytes) override {
-    return encoding_.decoderFor(fileBytes).encoding();
+    decoder_.setDecoder(encoding_.decoderFor(fileBytes));
+    return encoding_.decoder().encoding();
   }
   void setCaption(std::string_view bytes) override { caption_ = bytes; }
-  void clearLyrics() override { text_.clear(); }
-  void appendLyrics(std::string_view bytes) override { text_ += bytes; }
+  void clearLyrics() override { held_.clear(); }
+  void appendLyrics(std::string_view bytes) override {
+    if (streaming_) {
+      stream(bytes);
+      return;
+    }
+    held_ += bytes;
+    if (held_.size() > kHeldAtMost) startStreaming();
+  }
   void showWindow() override {}
   void yield() override {}
 
   // Caption on the first line, then the text; nothing for what is empty.
-  void writeTo(std::string& out) const {
-    if (!caption_.empty()) {
-      out += DisplayText(caption_);
-      out.push_back('\n');
+  void finish() {
+    if (!streaming_) {
+      if (held_.empty()) {
+        writeCaption();
+        return;
+      }
+      startStreaming();
     }
-    if (!text_.empty()) {
-      out += DisplayText(text_, encoding_.decoder());
-      out.push_back('\n');
-    }
+    decoder_.finish();
+    output_.text().push_back('\n');
   }
 
  private:
+  static constexpr std::size_t kHeldAtMost = std::size_t{1} << 18;
+  static constexpr std::size_t kPiece = std::size_t{1} << 16;
+
+  void writeCaption() {
+    if (caption_.empty()) return;
+    output_.text() += DisplayText(caption_);
+    output_.text().push_back('\n');
+  }
+  void startStreaming() {
+    writeCaption();
+    streaming_ = true;
+    stream(held_);
+    held_ = std::string();
+  }
+  // In pieces, so that one long line does not gather in the output at once.
+  // From a line's first byte that is not ASCII the decoder holds the line to
+  // its end, as only its end decides how it reads, and then writes it out
+  // whole: the rest of such a line goes in at once, held once rather than
+  // grown piece by piece, and the output makes room for it beforehand (three
+  // bytes at most for each), so that it is not moved while it grows.
+  void stream(std::string_view bytes) {
+    while (!bytes.empty()) {
+      std::string_view piece = bytes.substr(0, kPiece);
+      const std::size_t ascii = asciiLength(piece);
+      if (ascii > 0) {
+        piece = piece.substr(0, ascii);
+      } else {
+        const std::size_t lineEnd = bytes.find("\r\n");
+        piece = lineEnd == std::string_view::npos ? bytes : bytes.substr(0, lineEnd + 2);
+        output_.text().reserve(output_.text().size() + 3 * piece.size());
+      }
+      decoder_.feed(piece);
+      output_.writeIfLarge();
+      bytes.remove_prefix(piece.size());
+    }
+  }
+  static std::size_t asciiLength(std::string_view bytes) {
+    const auto end = std::find_if(bytes.begin(), bytes.end(),
+                                  [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+    return static_cast<std::size_t>(end - bytes.begin());
+  }
+
+  Output& output_;
   FileEncoding encoding_;
+  DisplayTextStream decoder_;
   std::string caption_;
-  std::string text_;
+  std::string held_;
+  bool streaming_ = false;
 };
 
 // Writes a short text at once; false when that failed.
@@ -234,14 +301,14 @@ int runReport(const CommandLine& commandLine, std::FILE* out, std::FILE* err) {
 int runLyrics(const CommandLine& commandLine, std::FILE* out, std::FILE* err) {
   Output output(out);
   MidiFileComponent mf1;
-  CapturedLyrics lyrics(commandLine.encoding);
+  StreamedLyrics lyrics(output, commandLine.encoding);
   const bool done = runTrapped(
       [&] {
         chooseFile(mf1, commandLine.file);
         ShowLyrics(mf1, lyrics);
       },
       err);
-  lyrics.writeTo(output.text());
+  lyrics.finish();
   return finishOutput(output, done, err);
 }
 
@@ -281,15 +348,17 @@ bool ReportOfFile(const std::filesystem::path& file, bool writeNewFile, const st
 
 bool LyricsOfFile(const std::filesystem::path& file, const std::string& encoding, std::string& text,
                   std::string& error) {
+  Output output(nullptr);
   MidiFileComponent mf1;
-  CapturedLyrics lyrics(encoding);
+  StreamedLyrics lyrics(output, encoding);
   const bool done = runTrapped(
       [&] {
         chooseFile(mf1, file);
         ShowLyrics(mf1, lyrics);
       },
       error);
-  lyrics.writeTo(text);
+  lyrics.finish();
+  text = std::move(output.text());
   return done;
 }
 

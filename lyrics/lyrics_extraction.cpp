@@ -52,9 +52,11 @@ class Extraction {
         if (mf1_.StatusByte() != kStatusMeta) continue;
         const int kind = mf1_.MetaKind();
         if (kind == kMetaLyric) {
-          takeLyricEvent(eventText());
+          beginEvent();
+          takeLyricEvent();
         } else if (kind == kMetaText) {
-          takeTextEvent(eventText());
+          beginEvent();
+          takeTextEvent();
         }
       }
     }
@@ -65,40 +67,55 @@ class Extraction {
 
  private:
   // An empty event still moves the singer on: it counts as one space. The
-  // text is copied because the component's view of it lasts only until the
-  // file is opened again, which a command run during a yield could do.
-  const std::string& eventText() {
+  // text is read in place, in the component's memory, unless a tag asks for
+  // it in another encoding.
+  void beginEvent() {
     const std::string_view text = mf1_.MetaText();
     const EncodingTag tag = FindEncodingTag(text);
     if (!encodingTold_ && (tag.length != 0 || !IsAscii(text))) {
       encoding_ = window_.fileEncoding(mf1_.FileBytes());
       encodingTold_ = true;
     }
+    eventCopied_ = false;
     if (tag.length == 0) {
-      eventText_.assign(text);
+      eventText_ = text;
     } else if (*tag.encoding == encoding_) {
-      eventText_.assign(text.substr(tag.length));
+      eventText_ = text.substr(tag.length);
     } else {
-      eventText_ = TranscodeText(text.substr(tag.length), *tag.encoding, encoding_);
+      eventCopy_ = TranscodeText(text.substr(tag.length), *tag.encoding, encoding_);
+      eventText_ = eventCopy_;
+      eventCopied_ = true;
     }
     if (eventText_.empty()) eventText_ = " ";
-    return eventText_;
+  }
+
+  // The component's view of the text lasts only until the file is opened
+  // again, which a command run during a yield could do: the text is copied
+  // before the first yield inside the event, and only then, so that a long
+  // event without line ends is not held twice.
+  void keepEventText() {
+    if (eventCopied_) return;
+    eventCopy_.assign(eventText_);
+    eventText_ = eventCopy_;
+    eventCopied_ = true;
   }
 
   // Takes the two bytes of a character that has two, and says so.
-  bool tookWholeCharacter(const std::string& text, std::size_t& i) {
-    if (i + 1 >= text.size() || !encoding_.isLeadByte(static_cast<unsigned char>(text[i]))) {
+  bool tookWholeCharacter(std::size_t& i) {
+    if (i + 1 >= eventText_.size() ||
+        !encoding_.isLeadByte(static_cast<unsigned char>(eventText_[i]))) {
       return false;
     }
-    pendingLine_.append(text, i, 2);
+    pendingLine_.append(eventText_.substr(i, 2));
     ++i;
     return true;
   }
 
-  void takeLyricEvent(const std::string& text) {
-    for (std::size_t i = 0; i < text.size(); ++i) {
-      if (tookWholeCharacter(text, i)) continue;
-      const char c = text[i];
+  // The loops index the text, as keepEventText may move it.
+  void takeLyricEvent() {
+    for (std::size_t i = 0; i < eventText_.size(); ++i) {
+      if (tookWholeCharacter(i)) continue;
+      const char c = eventText_[i];
       if (c == '\r') {
         completeLine();
       } else if (c == '\n') {
@@ -109,10 +126,10 @@ class Extraction {
     }
   }
 
-  void takeTextEvent(const std::string& text) {
-    for (std::size_t i = 0; i < text.size(); ++i) {
-      if (tookWholeCharacter(text, i)) continue;
-      const char c = text[i];
+  void takeTextEvent() {
+    for (std::size_t i = 0; i < eventText_.size(); ++i) {
+      if (tookWholeCharacter(i)) continue;
+      const char c = eventText_[i];
       if (c == '/') {
         completeLine();
       } else if (c == '\\') {
@@ -135,6 +152,7 @@ class Extraction {
       window_.showWindow();
       windowShown_ = true;
     }
+    keepEventText();
     window_.yield();
   }
 
@@ -150,7 +168,9 @@ class Extraction {
   TextEncoding encoding_ = Utf8Encoding();
   bool encodingTold_ = false;
   std::string pendingLine_;
-  std::string eventText_;
+  std::string_view eventText_;
+  std::string eventCopy_;
+  bool eventCopied_ = false;
   bool windowShown_ = false;
   bool addedLines_ = false;
 };

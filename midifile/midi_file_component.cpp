@@ -6,6 +6,7 @@
 #include <limits>
 #include <system_error>
 
+#include "midifile/atomic_file_write.h"
 #include "midifile/smf_layout.h"
 #include "midifile/smf_writer.h"
 #include "midifile/track_index.h"
@@ -21,9 +22,7 @@ std::string displayPath(const std::filesystem::path& p) {
   return std::string(u8.begin(), u8.end());
 }
 
-std::string offsetText(std::size_t offset) {
-  return "byte offset " + std::to_string(offset);
-}
+std::string offsetText(std::size_t offset) { return "byte offset " + std::to_string(offset); }
 
 }  // namespace
 
@@ -101,8 +100,8 @@ void MidiFileComponent::Operation(int operation) {
       return;
     default:
       fail(ErrorCode::UnknownOperation,
-           (path_.empty() ? std::string("MIDI file") : displayPath(path_)) + ": unknown operation " +
-               std::to_string(operation));
+           (path_.empty() ? std::string("MIDI file") : displayPath(path_)) +
+               ": unknown operation " + std::to_string(operation));
   }
 }
 
@@ -164,9 +163,7 @@ int MidiFileComponent::FileFormat() const { return open().layout.format; }
 
 std::int32_t MidiFileComponent::TimeDivision() const { return open().layout.division; }
 
-int MidiFileComponent::TrackCount() const {
-  return static_cast<int>(open().layout.tracks.size());
-}
+int MidiFileComponent::TrackCount() const { return static_cast<int>(open().layout.tracks.size()); }
 
 void MidiFileComponent::CurrentTrack(int track) {
   const State& s = open();
@@ -267,10 +264,25 @@ void MidiFileComponent::storeSysEx() {
 void MidiFileComponent::writeFile() {
   const State& s = open();
   if (path_.empty()) fail(ErrorCode::WriteFailed, s.where() + ": no file name to write to");
-  const auto failure = WriteFileAtomically(path_, [&s](const ByteSink& sink) {
-    WriteSmf(s.bytes.get(), s.size, s.layout, s.edits, sink);
+  const std::string target = displayPath(path_);
+  // Another name for the opened file (a link either way) would have the copy
+  // replace the file it was made from. Writing back under the opened name
+  // itself is a plain save.
+  std::error_code ec;
+  if (path_ != s.openedPath && std::filesystem::equivalent(path_, s.openedPath, ec))
+    fail(ErrorCode::WriteFailed, target + ": cannot write the copy: it is the same file as " +
+                                     s.where() + " (one name is a link to the other), which " +
+                                     "would be lost; nothing was written");
+  // Lengths are checked before the file is created, so that a copy that
+  // cannot be written leaves nothing behind.
+  const PlannedSmfWrite planned = PlanSmfWrite(s.bytes.get(), s.size, s.layout, s.edits);
+  if (!planned.plan)
+    fail(ErrorCode::WriteFailed, target + ": cannot write the copy of " + s.where() + ": " +
+                                     planned.cause + "; nothing was written");
+  const auto failure = WriteFileAtomically(path_, [&s, &planned](const ByteSink& sink) {
+    WriteSmf(s.bytes.get(), s.size, s.layout, s.edits, *planned.plan, sink);
   });
-  if (failure) fail(ErrorCode::WriteFailed, displayPath(path_) + ": cannot write: " + *failure);
+  if (failure) fail(ErrorCode::WriteFailed, target + ": cannot write: " + *failure);
 }
 
 }  // namespace kelvaro

@@ -9,6 +9,7 @@
 #include <set>
 #include <vector>
 
+#include "bench/fuzz/harness_support.h"
 #include "midifile/midi_file_component.h"
 
 namespace kelvaro_fuzz {
@@ -20,14 +21,6 @@ using kelvaro::MidiFileComponent;
 using kelvaro::MidiFileError;
 
 const std::string kGmSystemOn = "\x7E\x7F\x09\x01\xF7";
-
-struct Finding {
-  std::string what;
-};
-
-void require(bool ok, const std::string& what) {
-  if (!ok) throw Finding{what};
-}
 
 std::string codeText(ErrorCode code) { return std::to_string(static_cast<int>(code)); }
 
@@ -184,18 +177,6 @@ std::string describeDifference(const FileWalk& expected, const FileWalk& actual)
 
 bool sameWalk(const FileWalk& a, const FileWalk& b) {
   return a.format == b.format && a.division == b.division && a.tracks == b.tracks;
-}
-
-void writeBytes(const fs::path& path, std::string_view bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  if (!out) throw std::runtime_error("the harness cannot write " + path.string());
-}
-
-std::string readBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 std::string firstDifference(std::string_view a, std::string_view b) {

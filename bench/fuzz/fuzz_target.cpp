@@ -1,4 +1,5 @@
-// libFuzzer entry point: each input goes through the shared harness in a
+// libFuzzer entry point: each input goes through the shared harnesses (the
+// component, then the program's paths) in a
 // folder of this process's own; a failed check aborts, so libFuzzer keeps the
 // input as a crash.
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <string>
 
 #include "bench/fuzz/fuzz_harness.h"
+#include "bench/fuzz/program_harness.h"
 
 namespace {
 
@@ -31,7 +33,9 @@ const std::filesystem::path& workDir() {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  if (auto finding = kelvaro_fuzz::CheckInput(bytes, workDir())) {
+  auto finding = kelvaro_fuzz::CheckInput(bytes, workDir());
+  if (!finding) finding = kelvaro_fuzz::CheckProgramPaths(bytes, workDir());
+  if (finding) {
     std::fprintf(stderr, "kelvaro fuzz finding: %s\n", finding->c_str());
     std::abort();
   }

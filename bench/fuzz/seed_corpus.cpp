@@ -106,6 +106,23 @@ std::vector<Seed> lenient() {
 
   seeds.push_back({"rmid-odd-size", smf::rmid(smf::file(0, 96, {named("RIFF")}) + "x")});
   seeds.push_back({"rmid-song", smf::rmid(song)});
+
+  // A track declaring nearly 4 GiB, read to the end of the file, whose
+  // first SysEx grows when replaced: the copy's length must not wrap.
+  Track shortSysEx;
+  shortSysEx.sysex(0, "").endOfTrack();
+  const smf::Bytes huge = smf::header(0, 1, 96) + shortSysEx.chunkWithLength(0xFFFFFFFF);
+  seeds.push_back({"track-length-ffffffff", huge});
+  seeds.push_back({"track-length-wraps-by-growth",
+                   smf::header(0, 1, 96) + shortSysEx.chunkWithLength(0xFFFFFFFB)});
+  seeds.push_back({"rmid-track-length-ffffffff", smf::rmid(huge)});
+
+  // Lyrics whose break characters multiply the text: every "\\" and LF
+  // adds an indented line.
+  Track breaks;
+  breaks.text(0, smf::Bytes(300, '\\')).lyric(0, smf::Bytes(300, '\n')).lyric(0, "a\rb/");
+  breaks.text(0, "caf\xE9/\xE0\xB8\x81\\").endOfTrack();
+  seeds.push_back({"lyric-break-runs", smf::file(0, 96, {breaks})});
   return seeds;
 }
 

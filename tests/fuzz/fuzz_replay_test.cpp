@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "bench/fuzz/fuzz_harness.h"
+#include "bench/fuzz/program_harness.h"
 #include "bench/fuzz/seed_corpus.h"
 #include "support/smf_builder.h"
 
@@ -18,6 +19,8 @@ class SeedReplay : public ::testing::TestWithParam<Seed> {};
 TEST_P(SeedReplay, PassesEveryHarnessCheck) {
   smf::TempDir dir;
   auto finding = kelvaro_fuzz::CheckInput(GetParam().bytes, dir.path());
+  EXPECT_FALSE(finding.has_value()) << *finding;
+  finding = kelvaro_fuzz::CheckProgramPaths(GetParam().bytes, dir.path());
   EXPECT_FALSE(finding.has_value()) << *finding;
 }
 
@@ -35,7 +38,10 @@ TEST(CrashReplay, EveryKeptCrashPassesEveryHarnessCheck) {
   for (const auto& entry : std::filesystem::directory_iterator(crashes)) {
     if (entry.path().extension() == ".md") continue;
     smf::TempDir dir;
-    auto finding = kelvaro_fuzz::CheckInput(smf::readFile(entry.path()), dir.path());
+    const smf::Bytes bytes = smf::readFile(entry.path());
+    auto finding = kelvaro_fuzz::CheckInput(bytes, dir.path());
+    EXPECT_FALSE(finding.has_value()) << entry.path().filename() << ": " << *finding;
+    finding = kelvaro_fuzz::CheckProgramPaths(bytes, dir.path());
     EXPECT_FALSE(finding.has_value()) << entry.path().filename() << ": " << *finding;
   }
 }

@@ -1,0 +1,35 @@
+// What the fuzz harnesses share: a failed check, and files read and written
+// whole.
+#pragma once
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace kelvaro_fuzz {
+
+// A check that did not hold: the harness's answer, not the program's.
+struct Finding {
+  std::string what;
+};
+
+inline void require(bool ok, const std::string& what) {
+  if (!ok) throw Finding{what};
+}
+
+inline std::string readBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+inline void writeBytes(const std::filesystem::path& path, std::string_view bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  if (!out) throw std::runtime_error("the harness cannot write " + path.string());
+}
+
+}  // namespace kelvaro_fuzz

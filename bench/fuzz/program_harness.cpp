@@ -1,0 +1,275 @@
+#include "bench/fuzz/program_harness.h"
+
+#include <cstdio>
+#include <exception>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <vector>
+
+#include "bench/fuzz/harness_support.h"
+#include "cli/console_commands.h"
+#include "lyrics/lyrics_extraction.h"
+#include "midifile/midi_file_component.h"
+#include "midifile/smf_layout.h"
+#include "report/sysex_scan.h"
+#include "text/display_text.h"
+
+namespace kelvaro_fuzz {
+namespace {
+
+namespace fs = std::filesystem;
+using kelvaro::MidiFileComponent;
+using kelvaro::MidiFileError;
+
+const std::string kGmSystemOn = "\x7E\x7F\x09\x01\xF7";
+
+std::set<std::string> namesIn(const fs::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder))
+    names.insert(entry.path().filename().string());
+  return names;
+}
+
+struct ScanWindow : kelvaro::ReportWindow {
+  std::string text;
+  void clearReport() override { text.clear(); }
+  void appendReport(std::string_view bytes) override { text += bytes; }
+  bool writeNewFileChecked() override { return true; }
+  void yield() override {}
+};
+
+struct LyricsWindow : kelvaro::LyricsWindow {
+  std::string caption;
+  std::string text;
+  void setCaption(std::string_view bytes) override { caption = bytes; }
+  void clearLyrics() override { text.clear(); }
+  void appendLyrics(std::string_view bytes) override { text += bytes; }
+  void showWindow() override {}
+  void yield() override {}
+};
+
+// Runs work; true when it finished, false when it failed as the program may
+// (a MidiFileError naming the file). Anything else is a finding.
+template <class Work>
+bool finishes(Work work, const fs::path& file, const std::string& what) {
+  try {
+    work();
+    return true;
+  } catch (const MidiFileError& e) {
+    require(std::string_view(e.what()).find(file.string()) != std::string_view::npos,
+            what + ": the error does not name the file: " + e.what());
+    return false;
+  }
+}
+
+using Messages = std::vector<std::vector<std::pair<int, std::string>>>;
+
+// Every track's messages: status and meta text or SysEx data (meta kind first).
+Messages walk(const fs::path& file) {
+  MidiFileComponent mf;
+  mf.FilePath(file);
+  mf.Operation(kelvaro::kOperationOpen);
+  Messages out;
+  for (int t = 1; t <= mf.TrackCount(); ++t) {
+    mf.CurrentTrack(t);
+    auto& track = out.emplace_back();
+    for (std::int32_t k = 1; k <= mf.MessageCount(); ++k) {
+      mf.CurrentMessage(k);
+      const int status = mf.StatusByte();
+      std::string data =
+          status == kelvaro::kStatusMeta
+              ? std::string(1, static_cast<char>(mf.MetaKind())) + std::string(mf.MetaText())
+              : std::string(mf.SysExData());
+      track.emplace_back(status, std::move(data));
+    }
+  }
+  return out;
+}
+
+// The copy's chunk lengths: a track holding the replaced SysEx, and the RIFF
+// sizes when they changed, match the copy's bytes; other tracks keep the
+// source's declared lengths.
+void checkLengths(std::string_view source, std::string_view copy, int editedTrack) {
+  auto layoutOf = [](std::string_view b) {
+    return kelvaro::ReadSmfLayout(reinterpret_cast<const std::uint8_t*>(b.data()), b.size());
+  };
+  const auto before = layoutOf(source);
+  const auto after = layoutOf(copy);
+  require(after.layout.has_value(), "the copy's layout cannot be read: " +
+                                        (after.error ? after.error->cause : std::string()));
+  require(before.layout->tracks.size() == after.layout->tracks.size(),
+          "the copy has another number of tracks");
+  for (std::size_t i = 0; i < after.layout->tracks.size(); ++i) {
+    const kelvaro::ChunkSpan& chunk = after.layout->tracks[i];
+    const std::string track = "the copy's track " + std::to_string(i + 1);
+    if (static_cast<int>(i + 1) == editedTrack) {
+      require(chunk.declaredLength == chunk.dataEnd - chunk.dataBegin(),
+              track + " declares " + std::to_string(chunk.declaredLength) + " bytes and holds " +
+                  std::to_string(chunk.dataEnd - chunk.dataBegin()));
+    } else {
+      require(chunk.declaredLength == before.layout->tracks[i].declaredLength,
+              track + " changed its declared length");
+    }
+  }
+  if (after.layout->riff && editedTrack != 0) {
+    const auto* b = reinterpret_cast<const std::uint8_t*>(copy.data());
+    const std::size_t at = after.layout->riff->dataSizeOffset;
+    const std::uint32_t dataSize =
+        b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
+    require(dataSize == after.layout->smfEnd - after.layout->smfBegin,
+            "the copy's RIFF data chunk declares " + std::to_string(dataSize) +
+                " bytes and holds " +
+                std::to_string(after.layout->smfEnd - after.layout->smfBegin));
+    const std::uint32_t riffSize =
+        b[4] | b[5] << 8 | b[6] << 16 | static_cast<std::uint32_t>(b[7]) << 24;
+    require(std::size_t{riffSize} + 8 <= copy.size(), "the copy's RIFF chunk runs past its end");
+  }
+}
+
+// The scan with the box checked, then the copy against the source.
+bool checkScan(std::string_view bytes, const fs::path& source, const fs::path& copy,
+               std::string& report) {
+  MidiFileComponent mf1;
+  ScanWindow window;
+  const bool done = finishes([&] { kelvaro::ScanFile(source, mf1, window); }, source, "the scan");
+  report = window.text;
+  require(readBytes(source) == bytes, "the scan changed the source");
+  const std::set<std::string> expected =
+      done ? std::set<std::string>{"song.mid", "song1.mid"} : std::set<std::string>{"song.mid"};
+  require(namesIn(source.parent_path()) == expected,
+          "the scan left other files in the folder, or no copy");
+  if (!done) return false;
+
+  Messages messages = walk(source);
+  int editedTrack = 0;
+  for (std::size_t t = 0; t < messages.size() && editedTrack == 0; ++t) {
+    for (auto& [status, data] : messages[t]) {
+      if (status == kelvaro::kStatusSysEx) {
+        data = kGmSystemOn;
+        editedTrack = static_cast<int>(t + 1);
+        break;
+      }
+    }
+  }
+  require(walk(copy) == messages,
+          "the copy does not re-read to the source's messages with only "
+          "the first SysEx changed");
+  const std::string copied = readBytes(copy);
+  if (editedTrack == 0) require(copied == bytes, "a copy without a SysEx to change differs");
+  checkLengths(bytes, copied, editedTrack);
+  return true;
+}
+
+std::string readAll(std::FILE* file) {
+  std::string out;
+  std::rewind(file);
+  char buffer[4096];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) out.append(buffer, n);
+  return out;
+}
+
+struct ConsoleRun {
+  int status = 0;
+  std::string out;
+  std::string err;
+};
+
+ConsoleRun runConsole(const kelvaro::CommandLine& commandLine) {
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> out(std::tmpfile(), &std::fclose);
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> err(std::tmpfile(), &std::fclose);
+  if (!out || !err) throw std::runtime_error("the harness cannot make a temporary file");
+  ConsoleRun run;
+  run.status = kelvaro::RunConsoleCommand(commandLine, out.get(), err.get());
+  run.out = readAll(out.get());
+  run.err = readAll(err.get());
+  return run;
+}
+
+// What the command line prints for a text box: its lines as UTF-8, joined and
+// ended by "\n"; nothing for an empty box.
+std::string printed(std::string_view box) {
+  return box.empty() ? std::string() : kelvaro::DisplayText(box) + "\n";
+}
+
+void checkConsoleStatus(const ConsoleRun& run, bool windowsDone, const fs::path& source,
+                        const std::string& what) {
+  require(run.status == (windowsDone ? 0 : 1),
+          what + ": exit status " + std::to_string(run.status) + " where the windows " +
+              (windowsDone ? "finished" : "failed"));
+  require(windowsDone == run.err.empty(), what + ": standard error does not match the outcome");
+  require(windowsDone || run.err.find(source.string()) != std::string::npos,
+          what + ": the error does not name the file: " + run.err);
+}
+
+// The command line for one file, as the parser makes it.
+kelvaro::CommandLine commandLineFor(kelvaro::CommandLine::Mode mode, bool writeNewFile,
+                                    const fs::path& file) {
+  kelvaro::CommandLine line;
+  line.mode = mode;
+  line.writeNewFile = writeNewFile;
+  line.file = file;
+  line.paths = {file};
+  return line;
+}
+
+void checkReportCommand(std::string_view bytes, const fs::path& source, const fs::path& copy,
+                        bool scanDone, const std::string& report) {
+  const std::string scanCopy = scanDone ? readBytes(copy) : std::string();
+  std::error_code ec;
+  fs::remove(copy, ec);
+  const ConsoleRun run = runConsole(commandLineFor(kelvaro::CommandLine::Mode::Report, true, source));
+  checkConsoleStatus(run, scanDone, source, "--report --write-new-file");
+  require(run.out == printed(report), "--report prints other than the report box");
+  require(readBytes(source) == bytes, "--report changed the source");
+  if (scanDone) require(readBytes(copy) == scanCopy, "--write-new-file wrote another copy");
+  const std::set<std::string> expected =
+      scanDone ? std::set<std::string>{"song.mid", "song1.mid"} : std::set<std::string>{"song.mid"};
+  require(namesIn(source.parent_path()) == expected, "--report left other files in the folder");
+}
+
+void checkLyrics(std::string_view bytes, const fs::path& source) {
+  MidiFileComponent mf1;
+  LyricsWindow window;
+  mf1.FilePath(source);
+  const bool done =
+      finishes([&] { kelvaro::ShowLyrics(mf1, window); }, source, "the lyrics extraction");
+  if (done) {
+    require(window.text.starts_with("\r\n          "),
+            "the lyrics text does not start with "
+            "an indented line");
+  }
+  const ConsoleRun run = runConsole(commandLineFor(kelvaro::CommandLine::Mode::Lyrics, false, source));
+  checkConsoleStatus(run, done, source, "--lyrics");
+  require(run.out == printed(window.caption) + printed(window.text),
+          "--lyrics prints other than the lyrics window holds");
+  require(readBytes(source) == bytes, "the lyrics changed the source");
+}
+
+}  // namespace
+
+std::optional<std::string> CheckProgramPaths(std::string_view bytes, const fs::path& workDir) {
+  const fs::path folder = workDir / "program";
+  const fs::path source = folder / "song.mid";
+  const fs::path copy = folder / "song1.mid";
+  try {
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+    fs::create_directories(folder);
+    writeBytes(source, bytes);
+    std::string report;
+    const bool scanDone = checkScan(bytes, source, copy, report);
+    checkReportCommand(bytes, source, copy, scanDone, report);
+    checkLyrics(bytes, source);
+  } catch (const Finding& f) {
+    return f.what;
+  } catch (const std::exception& e) {
+    return std::string("unexpected exception: ") + e.what();
+  }
+  // The component's round lists the work folder: leave nothing in it.
+  std::error_code ec;
+  fs::remove_all(folder, ec);
+  return std::nullopt;
+}
+
+}  // namespace kelvaro_fuzz

@@ -21,8 +21,11 @@ void walkFolder(const std::filesystem::path& folder, std::vector<ListedFile>& fi
     files.push_back({folder, pathBytes(folder) + ": cannot read the folder: " + error.message()});
     return;
   }
+  // By the UTF-8 bytes of the names, not by the system's own form of them:
+  // UTF-16 puts names beyond U+FFFF before U+E000 to U+FFFF, so a walk of the
+  // same tree would come out in another order on Windows.
   std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
-    return a.path().filename().native() < b.path().filename().native();
+    return pathBytes(a.path().filename()) < pathBytes(b.path().filename());
   });
   for (const auto& entry : entries) {
     std::error_code statusError;

@@ -19,8 +19,11 @@ struct ListedFile {
 bool IsMidiFileName(const std::filesystem::path& name);
 
 // The PATHs in the order given, each folder replaced (with recursive) by its
-// MIDI files: names sorted by their bytes, a subfolder's files at the
-// subfolder's place. A symbolic link to a folder inside a folder is not
+// MIDI files: names sorted by their UTF-8 bytes (the same order on every
+// system), a subfolder's files at the subfolder's place. A folder's files are
+// the folder as given joined with the names below it by the system's
+// separator ("songs/sub" gives "songs/sub/c.rmi" on Linux, "songs/sub\c.rmi"
+// on Windows). A symbolic link to a folder inside a folder is not
 // followed, so a walk always ends; a PATH given as a link is followed.
 // Anything that is not a folder is listed as a file, to be read or to fail.
 std::vector<ListedFile> ListFiles(const std::vector<std::filesystem::path>& paths, bool recursive);

@@ -1,6 +1,7 @@
-// Where the console program finds the windows program: installed, in the
-// libexec folder reached from the console program's folder; in the build
-// tree, beside it.
+// Where the console program finds the windows program on Linux, where they
+// are two programs in a Linux layout: installed, in the libexec folder reached
+// from the console program's folder (bin/); in the build tree, beside it.
+// Elsewhere one program does both and nothing is looked up.
 #pragma once
 
 #include <filesystem>

@@ -57,6 +57,19 @@ TEST(ListFiles, FilesAsGivenFoldersOnlyWhenRecursive) {
   EXPECT_NE(flat[0].error.find("is a folder"), std::string::npos) << flat[0].error;
 }
 
+// A walk gives the same order on every system: the UTF-8 bytes of the names
+// put U+FF21 before U+1F3B5, which the UTF-16 names on Windows put first.
+TEST(ListFiles, NamesSortedByTheirUtf8Bytes) {
+  smf::TempDir dir;
+  const char* const fullwidthA = "\xEF\xBC\xA1.mid";
+  const char* const musicalNote = "\xF0\x9F\x8E\xB5.mid";
+  for (const char* name : {musicalNote, "z.mid", fullwidthA}) smf::writeFile(dir / name, "");
+  std::vector<std::filesystem::path> paths;
+  for (const auto& f : kelvaro::ListFiles({dir.path()}, true)) paths.push_back(f.path);
+  EXPECT_EQ(paths, (std::vector<std::filesystem::path>{dir / "z.mid", dir / fullwidthA,
+                                                       dir / musicalNote}));
+}
+
 struct RunnerCase {
   std::size_t count;
   int jobs;

@@ -8,6 +8,8 @@
 #include <sys/wait.h>
 #endif
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -470,6 +472,21 @@ smf::Bytes lyricSong() {
   return smf::file(0, 96, {words});
 }
 
+// A file found below a folder given on the command line, as the program
+// shows it: the folder as given, then the names below it (given here with
+// "/") joined by the system's separator.
+std::string below(const std::string& folder, const std::string& names) {
+#ifdef _WIN32
+  constexpr char kSeparator = '\\';
+#else
+  constexpr char kSeparator = '/';
+#endif
+  std::string shown = folder + kSeparator + names;
+  std::replace(shown.begin() + static_cast<std::ptrdiff_t>(folder.size()), shown.end(), '/',
+               kSeparator);
+  return shown;
+}
+
 class KelvaroCollection : public KelvaroCommandLine {
  protected:
   // A folder of good, broken and non-MIDI files, names in both cases, a
@@ -499,10 +516,19 @@ class KelvaroCollection : public KelvaroCommandLine {
     return joined;
   }
 
-  const std::vector<std::string> kTreeInOrder = {"songs/B.KAR",      "songs/a.mid",
-                                                 "songs/broken.mid", "songs/not_midi.Midi",
-                                                 "songs/sub/c.rmi",  "songs/sub/deeper/D.mid"};
+  const std::vector<std::string> kTreeInOrder = {
+      below("songs", "B.KAR"),      below("songs", "a.mid"),
+      below("songs", "broken.mid"), below("songs", "not_midi.Midi"),
+      below("songs", "sub/c.rmi"),  below("songs", "sub/deeper/D.mid")};
 };
+
+// --json: one object a line, read back and checked against what the files hold.
+std::vector<nlohmann::json> jsonLines(const std::string& out) {
+  std::vector<nlohmann::json> lines;
+  std::istringstream in(out);
+  for (std::string line; std::getline(in, line);) lines.push_back(nlohmann::json::parse(line));
+  return lines;
+}
 
 std::string lastLine(const std::string& text) {
   const auto start = text.rfind('\n', text.size() - 2);
@@ -550,6 +576,31 @@ TEST_F(KelvaroCollection, PathsKeepTheirOrderAndAFailureStopsNothing) {
   EXPECT_FALSE(std::getline(err, extra)) << r.err;
 }
 
+// The folder keeps the bytes it was given with, "/" also on Windows; only
+// the names found below it are joined by the system's separator. The
+// separator lines, the reports' file names and --json's paths agree.
+TEST_F(KelvaroCollection, FolderShowsAsGivenAndTheNamesBelowItJoinedBySystemsSeparator) {
+  struct Case {
+    std::string folder;
+    std::string c;
+    std::string d;
+  };
+  for (const Case& k :
+       {Case{"songs/sub", below("songs/sub", "c.rmi"), below("songs/sub", "deeper/D.mid")},
+        Case{"songs/sub/", "songs/sub/c.rmi", "songs/sub/" + below("deeper", "D.mid")}}) {
+    const Outcome r = run({"--report", "-r", k.folder});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "==> " + k.c + " <==\n" + run({"--report", k.c}).out + "\n==> " + k.d +
+                         " <==\n" + run({"--report", k.d}).out);
+    EXPECT_NE(r.out.find("\n File name: " + k.c + "\n"), std::string::npos) << r.out;
+
+    const auto lines = jsonLines(run({"--json", "--report", "-r", k.folder}).out);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].at("path"), k.c);
+    EXPECT_EQ(lines[1].at("path"), k.d);
+  }
+}
+
 TEST_F(KelvaroCollection, AllReadGivesStatusZeroAndNoProgressOffATerminal) {
   const Outcome r = run({"--report", "songs/a.mid", "songs/sub", "-r"});
   EXPECT_EQ(r.status, 0);
@@ -583,11 +634,12 @@ TEST_F(KelvaroCollection, LinksToFilesAreReadLinksToFoldersAreNot) {
   for (std::string line; std::getline(out, line);) {
     if (line.rfind("==> ", 0) == 0) separators.push_back(line);
   }
-  EXPECT_EQ(separators,
-            (std::vector<std::string>{
-                "==> songs/B.KAR <==", "==> songs/a.mid <==", "==> songs/broken.mid <==",
-                "==> songs/link.mid <==", "==> songs/not_midi.Midi <==", "==> songs/sub/c.rmi <==",
-                "==> songs/sub/deeper/D.mid <=="}));
+  std::vector<std::string> expected;
+  for (const char* name : {"B.KAR", "a.mid", "broken.mid", "link.mid", "not_midi.Midi", "sub/c.rmi",
+                           "sub/deeper/D.mid"}) {
+    expected.push_back("==> " + below("songs", name) + " <==");
+  }
+  EXPECT_EQ(separators, expected);
 }
 
 // Every copy beside its file, named as --report names it, and nothing else.
@@ -631,14 +683,6 @@ TEST_F(KelvaroCollection, StandardInputIsOneFileNamedDash) {
   const Outcome junk = run({"--lyrics", "-"}, Start{.input = "songs/not_midi.Midi"});
   EXPECT_EQ(junk.status, 1);
   EXPECT_EQ(junk.err.rfind("-: not a Standard MIDI File", 0), 0u) << junk.err;
-}
-
-// --json: one object a line, read back and checked against what the files hold.
-std::vector<nlohmann::json> jsonLines(const std::string& out) {
-  std::vector<nlohmann::json> lines;
-  std::istringstream in(out);
-  for (std::string line; std::getline(in, line);) lines.push_back(nlohmann::json::parse(line));
-  return lines;
 }
 
 TEST_F(KelvaroCollection, JsonHoldsTheReportsFactsAndTheErrors) {

@@ -1,3 +1,5 @@
+// The console program finding the windows program in the Linux layout
+// (bin/ and libexec/kelvaro/); built on Linux only.
 #include "cli/windows_program.h"
 
 #include <gtest/gtest.h>

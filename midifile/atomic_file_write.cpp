@@ -45,7 +45,12 @@ fs::path temporaryName(std::mt19937_64& random) {
 
 #ifdef _WIN32
 
+// A missing folder reads as it does on other systems, rather than in the
+// words of whichever Windows (or Wine) version runs the program.
 std::string systemReason(DWORD error) {
+  if (error == ERROR_PATH_NOT_FOUND || error == ERROR_FILE_NOT_FOUND) {
+    return std::generic_category().message(ENOENT);
+  }
   return std::system_category().message(static_cast<int>(error));
 }
 

@@ -175,10 +175,33 @@ struct ConsoleRun {
   std::string err;
 };
 
+// A stream for the command line to write to, in a file of its own beside the
+// scratch folder, removed afterwards. (std::tmpfile on Windows makes its
+// files in the drive's root with names that processes running at once share.)
+class CapturedStream {
+ public:
+  explicit CapturedStream(const fs::path& path) : path_(path) {
+    file_ = std::fopen(path_.string().c_str(), "w+b");
+    if (file_ == nullptr) throw std::runtime_error("the harness cannot make a temporary file");
+  }
+  CapturedStream(const CapturedStream&) = delete;
+  CapturedStream& operator=(const CapturedStream&) = delete;
+  ~CapturedStream() {
+    std::fclose(file_);
+    std::error_code ec;
+    fs::remove(path_, ec);
+  }
+  std::FILE* get() const { return file_; }
+
+ private:
+  fs::path path_;
+  std::FILE* file_ = nullptr;
+};
+
 ConsoleRun runConsole(const kelvaro::CommandLine& commandLine) {
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> out(std::tmpfile(), &std::fclose);
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> err(std::tmpfile(), &std::fclose);
-  if (!out || !err) throw std::runtime_error("the harness cannot make a temporary file");
+  const fs::path folder = commandLine.file.parent_path().parent_path();
+  CapturedStream out(folder / "console-out.txt");
+  CapturedStream err(folder / "console-err.txt");
   ConsoleRun run;
   run.status = kelvaro::RunConsoleCommand(commandLine, out.get(), err.get());
   run.out = readAll(out.get());

@@ -394,6 +394,22 @@ TEST_P(KelvaroScripts, ReportAndLyricsInTheirOwnScript) {
     EXPECT_NE(lyrics.out.find("\n          " + std::string(line) + "\n"), std::string::npos)
         << lyrics.out;
   }
+
+  // A run over several files and --json read each file's text the same way.
+  const Outcome twice = run({"--lyrics", "song.kar", "song.kar"});
+  EXPECT_EQ(twice.status, 0) << twice.err;
+  EXPECT_EQ(twice.out, "==> song.kar <==\n" + lyrics.out + "\n==> song.kar <==\n" + lyrics.out);
+
+  const Outcome json = run({"--json", "--report", "--lyrics", "song.kar"});
+  ASSERT_EQ(json.status, 0) << json.err;
+  const auto object = nlohmann::json::parse(json.out);
+  EXPECT_EQ(object["tracks"][0]["name"], s.trackName);
+  const auto& jsonLines = object["lyrics"]["lines"];
+  for (const char* line : s.lines) {
+    EXPECT_NE(std::find(jsonLines.begin(), jsonLines.end(), "          " + std::string(line)),
+              jsonLines.end())
+        << json.out;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Scripts, KelvaroScripts, ::testing::ValuesIn(smf::ScriptSamples()),

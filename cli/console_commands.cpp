@@ -87,7 +87,6 @@ bool plainAscii(std::string_view bytes) {
   return true;
 }
 
-
 // The report box of the command line: it starts empty and streams each line
 // out as soon as the next one begins, so memory stays flat however long the
 // report grows.
@@ -100,8 +99,7 @@ class StreamedReport : public ReportWindow {
         writeNewFile_(writeNewFile) {}
 
   TextEncoding fileEncoding(std::string_view fileBytes) override {
-    decoder_.setDecoder(encoding_.decoderFor(fileBytes));
-    return encoding_.decoder().encoding();
+    return encoding_.streamIn(decoder_, fileBytes);
   }
   // The scan clears the box before its first line, when nothing is out yet.
   void clearReport() override {
@@ -162,8 +160,7 @@ class StreamedLyrics : public LyricsWindow {
       : output_(output), encoding_(encoding), decoder_(output.text()) {}
 
   TextEncoding fileEncoding(std::string_view fileBytes) override {
-    decoder_.setDecoder(encoding_.decoderFor(fileBytes));
-    return encoding_.decoder().encoding();
+    return encoding_.streamIn(decoder_, fileBytes);
   }
   void setCaption(std::string_view bytes) override { caption_ = bytes; }
   void clearLyrics() override { held_.clear(); }
@@ -261,22 +258,46 @@ bool runTrapped(Work&& work, std::string& error) {
   }
 }
 
-template <typename Work>
-bool runTrapped(Work&& work, std::FILE* err) {
-  std::string error;
-  if (runTrapped(work, error)) return true;
-  error.push_back('\n');
-  writeText(err, error);
-  return false;
-}
-
 // A file's name as given, or the standard input's bytes under the name "-".
 void chooseFile(MidiFileComponent& mf1, const std::filesystem::path& file) {
   mf1.FilePath(file);
   if (file == kStandardInputPath) mf1.OpenBytes(ReadStandardInput());
 }
 
-int finishOutput(Output& output, bool done, std::FILE* err) {
+// One file's report or lyrics into output, ended as the console prints them;
+// false when the file failed, with the reason in error.
+bool reportInto(Output& output, const std::filesystem::path& file, bool writeNewFile,
+                const std::string& encoding, std::string& error) {
+  MidiFileComponent mf1;
+  StreamedReport report(output, writeNewFile, encoding);
+  const bool done = runTrapped(
+      [&] {
+        chooseFile(mf1, file);
+        ScanFile(file, mf1, report);
+      },
+      error);
+  report.finish();
+  return done;
+}
+
+bool lyricsInto(Output& output, const std::filesystem::path& file, const std::string& encoding,
+                std::string& error) {
+  MidiFileComponent mf1;
+  StreamedLyrics lyrics(output, encoding);
+  const bool done = runTrapped(
+      [&] {
+        chooseFile(mf1, file);
+        ShowLyrics(mf1, lyrics);
+      },
+      error);
+  lyrics.finish();
+  return done;
+}
+
+// The rest of the output written, and the failure's reason, if any, after
+// the text it interrupted.
+int finishOutput(Output& output, bool done, const std::string& error, std::FILE* err) {
+  if (!done) writeText(err, error + "\n");
   if (!output.close()) {
     writeText(err, std::string("kelvaro: cannot write the output: ") + output.reason() + "\n");
     return 1;
@@ -286,30 +307,17 @@ int finishOutput(Output& output, bool done, std::FILE* err) {
 
 int runReport(const CommandLine& commandLine, std::FILE* out, std::FILE* err) {
   Output output(out);
-  MidiFileComponent mf1;
-  StreamedReport report(output, commandLine.writeNewFile, commandLine.encoding);
-  const bool done = runTrapped(
-      [&] {
-        chooseFile(mf1, commandLine.file);
-        ScanFile(commandLine.file, mf1, report);
-      },
-      err);
-  report.finish();
-  return finishOutput(output, done, err);
+  std::string error;
+  const bool done =
+      reportInto(output, commandLine.file, commandLine.writeNewFile, commandLine.encoding, error);
+  return finishOutput(output, done, error, err);
 }
 
 int runLyrics(const CommandLine& commandLine, std::FILE* out, std::FILE* err) {
   Output output(out);
-  MidiFileComponent mf1;
-  StreamedLyrics lyrics(output, commandLine.encoding);
-  const bool done = runTrapped(
-      [&] {
-        chooseFile(mf1, commandLine.file);
-        ShowLyrics(mf1, lyrics);
-      },
-      err);
-  lyrics.finish();
-  return finishOutput(output, done, err);
+  std::string error;
+  const bool done = lyricsInto(output, commandLine.file, commandLine.encoding, error);
+  return finishOutput(output, done, error, err);
 }
 
 }  // namespace
@@ -333,15 +341,7 @@ std::string ReadStandardInput() {
 bool ReportOfFile(const std::filesystem::path& file, bool writeNewFile, const std::string& encoding,
                   std::string& text, std::string& error) {
   Output output(nullptr);
-  MidiFileComponent mf1;
-  StreamedReport report(output, writeNewFile, encoding);
-  const bool done = runTrapped(
-      [&] {
-        chooseFile(mf1, file);
-        ScanFile(file, mf1, report);
-      },
-      error);
-  report.finish();
+  const bool done = reportInto(output, file, writeNewFile, encoding, error);
   text = std::move(output.text());
   return done;
 }
@@ -349,15 +349,7 @@ bool ReportOfFile(const std::filesystem::path& file, bool writeNewFile, const st
 bool LyricsOfFile(const std::filesystem::path& file, const std::string& encoding, std::string& text,
                   std::string& error) {
   Output output(nullptr);
-  MidiFileComponent mf1;
-  StreamedLyrics lyrics(output, encoding);
-  const bool done = runTrapped(
-      [&] {
-        chooseFile(mf1, file);
-        ShowLyrics(mf1, lyrics);
-      },
-      error);
-  lyrics.finish();
+  const bool done = lyricsInto(output, file, encoding, error);
   text = std::move(output.text());
   return done;
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "text/display_text.h"
 #include "text/encoding_guess.h"
 #include "text/text_decoder.h"
 #include "text/text_encoding.h"
@@ -22,6 +23,11 @@ class FileEncoding {
   const TextDecoder& decoderFor(std::string_view fileBytes) {
     decoder_ = TextDecoder(chosen_ ? *chosen_ : GuessFileEncoding(fileBytes));
     return decoder_;
+  }
+  // The same, and the stream reads what follows in it.
+  TextEncoding streamIn(DisplayTextStream& stream, std::string_view fileBytes) {
+    stream.setDecoder(decoderFor(fileBytes));
+    return decoder_.encoding();
   }
   // UTF-8 until decoderFor: text that never needed it is ASCII, which reads
   // the same in every encoding.

@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
-#include <QMenu>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QScreen>
@@ -14,7 +13,6 @@
 
 #include "lyrics/lyrics_extraction.h"
 #include "ui/dialogs.h"
-#include "ui/encoding_menu.h"
 #include "text/display_text.h"
 #include "ui/fonts.h"
 #include "ui/lyrics_icon.h"
@@ -37,8 +35,8 @@ LyricsForm::LyricsForm(Dialogs& dialogs, UiLoop& loop, EncodingChoice& encodingC
     : Text1(new QPlainTextEdit(this)),
       dialogs_(dialogs),
       loop_(loop),
-      encodingChoice_(encodingChoice),
-      lyrics_(Text1) {
+      lyrics_(Text1),
+      lyricsEncoding_(Text1, lyrics_, encodingChoice) {
   setObjectName(QStringLiteral("LyricsForm"));
   Text1->setObjectName(QStringLiteral("Text1"));
   setAttribute(Qt::WA_QuitOnClose, false);
@@ -65,10 +63,6 @@ LyricsForm::LyricsForm(Dialogs& dialogs, UiLoop& loop, EncodingChoice& encodingC
   Text1->installEventFilter(this);
   Text1->setAccessibleName(tr("Lyrics"));
   Text1->setAccessibleDescription(tr("The song's lyrics, line by line; they cannot be changed"));
-
-  Text1->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(Text1, &QWidget::customContextMenuRequested, this, &LyricsForm::ShowTextMenu);
-  connect(&encodingChoice_, &EncodingChoice::changed, this, &LyricsForm::ShowInChosenEncoding);
 
   mf1.onError([this](ErrorCode code, const std::string& message) { mf1_Error(code, message); });
 
@@ -204,34 +198,17 @@ void LyricsForm::changeEvent(QEvent* event) {
 // Closing by the frame only hides: the window lives until the program ends.
 void LyricsForm::closeEvent(QCloseEvent* event) { event->accept(); }
 
-void LyricsForm::ShowTextMenu(const QPoint& position) {
-  std::unique_ptr<QMenu> menu(Text1->createStandardContextMenu(position));
-  menu->addSeparator();
-  AddEncodingMenu(menu.get(), encodingChoice_, guess_);
-  menu->exec(Text1->viewport()->mapToGlobal(position));
-}
-
-// The lyrics already in the box, read again from their bytes.
-void LyricsForm::ShowInChosenEncoding() {
-  lyrics_.reshow(encodingChoice_.applied(guess_.value_or(Utf8Encoding())));
-}
-
 TextEncoding LyricsForm::fileEncoding(std::string_view fileBytes) {
-  guess_ = GuessFileEncoding(fileBytes);
-  const TextEncoding& applied = encodingChoice_.applied(*guess_);
-  lyrics_.setEncoding(applied);
-  return applied;
+  return lyricsEncoding_.fileEncoding(fileBytes);
 }
 
 void LyricsForm::setCaption(std::string_view bytes) {
   setWindowTitle(QString::fromStdString(DisplayText(bytes)));
 }
 
-// A file whose text is all ASCII is never guessed: it reads as UTF-8.
 void LyricsForm::clearLyrics() {
   lyrics_.clear();
-  guess_ = Utf8Encoding();
-  lyrics_.setEncoding(encodingChoice_.applied(*guess_));
+  lyricsEncoding_.reset();
 }
 
 void LyricsForm::appendLyrics(std::string_view bytes) { lyrics_.append(bytes); }

@@ -6,13 +6,13 @@
 
 #include <QWidget>
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <string_view>
 
 #include "lyrics/lyrics_window.h"
 #include "midifile/midi_file_component.h"
 #include "ui/surface_click.h"
+#include "ui/text_box_encoding.h"
 #include "ui/text_box_feed.h"
 
 class QPlainTextEdit;
@@ -56,8 +56,6 @@ class LyricsForm : public QWidget, private LyricsWindow {
   bool Form_KeyDown(int key);  // true when the key is used up
   void mf1_Error(ErrorCode code, const std::string& message);
   void UseReadableColours();
-  void ShowTextMenu(const QPoint& position);
-  void ShowInChosenEncoding();
 
   // LyricsWindow
   TextEncoding fileEncoding(std::string_view fileBytes) override;
@@ -72,9 +70,8 @@ class LyricsForm : public QWidget, private LyricsWindow {
 
   Dialogs& dialogs_;
   UiLoop& loop_;
-  EncodingChoice& encodingChoice_;
-  std::optional<TextEncoding> guess_;  // for the file whose lyrics are shown
   TextBoxFeed lyrics_;
+  TextBoxEncoding lyricsEncoding_;
   SurfaceClick surfaceClick_;
 };
 

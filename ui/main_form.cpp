@@ -4,7 +4,6 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QMenu>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -53,7 +52,8 @@ MainForm::MainForm(Dialogs& dialogs, UiLoop& loop)
       Check1(new WholeCheckBox(QStringLiteral("Write new file?"), this)),
       dialogs_(dialogs),
       loop_(loop),
-      report_(Text1) {
+      report_(Text1),
+      reportEncoding_(Text1, report_, encodingChoice_) {
   setObjectName(QStringLiteral("MainForm"));
   Command1->setObjectName(QStringLiteral("Command1"));
   Command2->setObjectName(QStringLiteral("Command2"));
@@ -105,10 +105,6 @@ MainForm::MainForm(Dialogs& dialogs, UiLoop& loop)
   // The report box takes dropped text as any text box does; dropped files
   // are the window's.
   Text1->viewport()->installEventFilter(this);
-
-  Text1->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(Text1, &QWidget::customContextMenuRequested, this, &MainForm::ShowTextMenu);
-  connect(&encodingChoice_, &EncodingChoice::changed, this, &MainForm::ShowInChosenEncoding);
 
   connect(Command1, &QPushButton::clicked, this, &MainForm::Command1_Click);
   connect(Command2, &QPushButton::clicked, this, &MainForm::Command2_Click);
@@ -217,30 +213,13 @@ void MainForm::closeEvent(QCloseEvent* event) {
   EndProgram();
 }
 
-void MainForm::ShowTextMenu(const QPoint& position) {
-  std::unique_ptr<QMenu> menu(Text1->createStandardContextMenu(position));
-  menu->addSeparator();
-  AddEncodingMenu(menu.get(), encodingChoice_, guess_);
-  menu->exec(Text1->viewport()->mapToGlobal(position));
-}
-
-// The report already in the box, read again from its bytes.
-void MainForm::ShowInChosenEncoding() {
-  report_.reshow(encodingChoice_.applied(guess_.value_or(Utf8Encoding())));
-}
-
 TextEncoding MainForm::fileEncoding(std::string_view fileBytes) {
-  guess_ = GuessFileEncoding(fileBytes);
-  const TextEncoding& applied = encodingChoice_.applied(*guess_);
-  report_.setEncoding(applied);
-  return applied;
+  return reportEncoding_.fileEncoding(fileBytes);
 }
 
-// A file whose text is all ASCII is never guessed: it reads as UTF-8.
 void MainForm::clearReport() {
   report_.clear();
-  guess_ = Utf8Encoding();
-  report_.setEncoding(encodingChoice_.applied(*guess_));
+  reportEncoding_.reset();
 }
 
 void MainForm::appendReport(std::string_view bytes) { report_.append(bytes); }

@@ -7,7 +7,6 @@
 #include <QWidget>
 #include <filesystem>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,6 +15,7 @@
 #include "ui/run_progress.h"
 #include "ui/encoding_menu.h"
 #include "ui/surface_click.h"
+#include "ui/text_box_encoding.h"
 #include "ui/text_box_feed.h"
 
 class QCheckBox;
@@ -66,8 +66,6 @@ class MainForm : public QWidget, private ReportWindow {
   bool AcceptDrag(QDropEvent* event);
   void DropFile(QDropEvent* event);
   void ShowProgress();
-  void ShowTextMenu(const QPoint& position);
-  void ShowInChosenEncoding();
   void EndProgram();
   bool Accepting() const;
 
@@ -90,7 +88,7 @@ class MainForm : public QWidget, private ReportWindow {
   TextBoxFeed report_;
   std::filesystem::path lastFolder_;  // where the Open dialog starts
   EncodingChoice encodingChoice_;     // shared with the lyrics window
-  std::optional<TextEncoding> guess_;  // for the file in the report box
+  TextBoxEncoding reportEncoding_;
   std::unique_ptr<LyricsForm> lyricsForm_;
   bool busy_ = false;  // a scan or an extraction is running
   RunProgress progress_;

@@ -1,0 +1,41 @@
+#include "ui/text_box_encoding.h"
+
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <memory>
+
+#include "text/encoding_guess.h"
+#include "ui/encoding_menu.h"
+#include "ui/text_box_feed.h"
+
+namespace kelvaro {
+
+TextBoxEncoding::TextBoxEncoding(QPlainTextEdit* box, TextBoxFeed& feed, EncodingChoice& choice)
+    : box_(box), feed_(feed), choice_(choice) {
+  box_->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(box_, &QWidget::customContextMenuRequested, this, &TextBoxEncoding::showMenu);
+  connect(&choice_, &EncodingChoice::changed, this, &TextBoxEncoding::reshow);
+}
+
+TextEncoding TextBoxEncoding::fileEncoding(std::string_view fileBytes) {
+  guess_ = GuessFileEncoding(fileBytes);
+  const TextEncoding& applied = choice_.applied(*guess_);
+  feed_.setEncoding(applied);
+  return applied;
+}
+
+void TextBoxEncoding::reset() {
+  guess_ = Utf8Encoding();
+  feed_.setEncoding(choice_.applied(*guess_));
+}
+
+void TextBoxEncoding::showMenu(const QPoint& position) {
+  std::unique_ptr<QMenu> menu(box_->createStandardContextMenu(position));
+  menu->addSeparator();
+  AddEncodingMenu(menu.get(), choice_, guess_);
+  menu->exec(box_->viewport()->mapToGlobal(position));
+}
+
+void TextBoxEncoding::reshow() { feed_.reshow(choice_.applied(guess_.value_or(Utf8Encoding()))); }
+
+}  // namespace kelvaro

@@ -1,0 +1,43 @@
+// The encoding a text box shows its file's text in: the guess for the file,
+// or the program's choice over it. The box's context menu offers the choice
+// (see encoding_menu.h), and a new choice shows the text again at once from
+// the bytes the feed keeps.
+#pragma once
+
+#include <QObject>
+#include <optional>
+#include <string_view>
+
+#include "text/text_encoding.h"
+
+class QPlainTextEdit;
+class QPoint;
+
+namespace kelvaro {
+
+class EncodingChoice;
+class TextBoxFeed;
+
+class TextBoxEncoding : public QObject {
+ public:
+  // box: the text box the feed fills.
+  TextBoxEncoding(QPlainTextEdit* box, TextBoxFeed& feed, EncodingChoice& choice);
+
+  // Guesses from the file's bytes and reads what follows in the guess, or in
+  // the choice when there is one; returns the encoding applied.
+  TextEncoding fileEncoding(std::string_view fileBytes);
+  // For a new text: a file whose text is all ASCII is never guessed, and
+  // reads as UTF-8.
+  void reset();
+
+ private:
+  void showMenu(const QPoint& position);
+  void reshow();
+
+  QPlainTextEdit* box_;
+  TextBoxFeed& feed_;
+  EncodingChoice& choice_;
+  std::optional<TextEncoding> guess_;  // none before a file was read
+};
+
+}  // namespace kelvaro

@@ -18,8 +18,8 @@
 #include "cli/ordered_runner.h"
 #include "cli/output_writer.h"
 #include "cli/progress_line.h"
+#include "midifile/path_utf8.h"
 #include "report/sysex_scan.h"
-#include "report/text_forms.h"
 
 namespace kelvaro {
 namespace {
@@ -161,7 +161,7 @@ int RunCollection(const CommandLine& commandLine, std::FILE* out, std::FILE* err
   auto writeHeader = [&](std::size_t index) {
     if (!separated || headerWritten == index) return true;
     headerWritten = index;
-    return write((index == 0 ? "==> " : "\n==> ") + shown(pathBytes(files[index].path)) + " <==\n");
+    return write((index == 0 ? "==> " : "\n==> ") + shown(PathUtf8(files[index].path)) + " <==\n");
   };
 
   StreamedRun run;

@@ -6,6 +6,7 @@
 #include <system_error>
 #include <utility>
 
+#include "midifile/path_utf8.h"
 #include "text/text_encoding.h"
 
 namespace kelvaro {
@@ -14,11 +15,6 @@ namespace {
 bool looksLikeOption(const std::filesystem::path& argument) {
   const auto& text = argument.native();
   return text.size() > 1 && text[0] == '-';
-}
-
-std::string shown(const std::filesystem::path& argument) {
-  const std::u8string text = argument.u8string();
-  return std::string(reinterpret_cast<const char*>(text.data()), text.size());
 }
 
 CommandLine usageError(std::string what) {
@@ -48,7 +44,7 @@ SplitOption splitOption(const std::filesystem::path& argument) {
 constexpr int kMaxJobs = 1024;
 
 std::optional<int> jobCount(const std::filesystem::path& value) {
-  const std::string text = shown(value);
+  const std::string text = PathUtf8(value);
   int jobs = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), jobs);
   if (text.empty() || error != std::errc() || end != text.data() + text.size() || jobs < 1 ||
@@ -87,7 +83,7 @@ CommandLine ParseCommandLine(const std::vector<std::filesystem::path>& arguments
                                                     : "--encoding needs a NAME or auto");
         }
         if (option.name == "--encoding") {
-          const std::string name = shown(value);
+          const std::string name = PathUtf8(value);
           if (name != "auto" && !FindEncoding(name)) {
             return usageError("unknown encoding '" + name + "' (see --help for common ones)");
           }
@@ -98,7 +94,7 @@ CommandLine ParseCommandLine(const std::vector<std::filesystem::path>& arguments
         const auto jobs = jobCount(value);
         if (!jobs) {
           return usageError("--jobs takes a number from 1 to " + std::to_string(kMaxJobs) +
-                            ", not '" + shown(value) + "'");
+                            ", not '" + PathUtf8(value) + "'");
         }
         line.jobs = *jobs;
         continue;
@@ -112,7 +108,7 @@ CommandLine ParseCommandLine(const std::vector<std::filesystem::path>& arguments
         continue;
       }
       if (option.value) {
-        return usageError("option '" + shown(option.name) + "' takes no value");
+        return usageError("option '" + PathUtf8(option.name) + "' takes no value");
       }
       if (option.name == "--help" || option.name == "-h") {
         CommandLine help;
@@ -131,7 +127,7 @@ CommandLine ParseCommandLine(const std::vector<std::filesystem::path>& arguments
       } else if (option.name == "--json") {
         line.json = true;
       } else {
-        return usageError("unknown option '" + shown(argument) + "'");
+        return usageError("unknown option '" + PathUtf8(argument) + "'");
       }
       continue;
     }
@@ -152,7 +148,7 @@ CommandLine ParseCommandLine(const std::vector<std::filesystem::path>& arguments
   const bool console = reportGiven || lyricsGiven;
   if (!console) {
     if (line.paths.size() > 1) {
-      return usageError("more than one file given ('" + shown(line.paths[1]) + "')");
+      return usageError("more than one file given ('" + PathUtf8(line.paths[1]) + "')");
     }
     if (line.writeNewFile) return usageError("--write-new-file goes with --report");
     if (line.overwrite) return usageError("--overwrite goes with --write-new-file");

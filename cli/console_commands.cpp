@@ -19,8 +19,8 @@
 #include "cli/output_writer.h"
 #include "lyrics/lyrics_extraction.h"
 #include "midifile/midi_file_component.h"
+#include "midifile/path_utf8.h"
 #include "report/sysex_scan.h"
-#include "report/text_forms.h"
 #include "text/display_text.h"
 #include "text/encoding_guess.h"
 #include "text/text_decoder.h"
@@ -309,11 +309,11 @@ bool LyricsOfFile(const std::filesystem::path& file, const FileRun& run, const T
 
 std::string FailureMessage(const std::filesystem::path& file, const std::exception& failure) {
   if (dynamic_cast<const std::bad_alloc*>(&failure) != nullptr) {
-    return pathBytes(file) + ": not enough memory to read the file";
+    return PathUtf8(file) + ": not enough memory to read the file";
   }
   // The component's messages name the file already.
   if (dynamic_cast<const MidiFileError*>(&failure) != nullptr) return failure.what();
-  return pathBytes(file) + ": " + failure.what();
+  return PathUtf8(file) + ": " + failure.what();
 }
 
 int RunConsoleCommand(const CommandLine& commandLine, std::FILE* out, std::FILE* err) {

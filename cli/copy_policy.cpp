@@ -3,7 +3,7 @@
 #include <system_error>
 
 #include "midifile/midi_file_component.h"
-#include "report/text_forms.h"
+#include "midifile/path_utf8.h"
 
 namespace kelvaro {
 
@@ -23,7 +23,7 @@ bool RunInputs::contains(const std::filesystem::path& file) const {
 bool MayReplace(const CopyPolicy& policy, const std::filesystem::path& copy,
                 const std::filesystem::path& scanned) {
   const std::string start =
-      pathBytes(copy) + ": cannot write the copy of " + pathBytes(scanned) + ": ";
+      PathUtf8(copy) + ": cannot write the copy of " + PathUtf8(scanned) + ": ";
   // A file read in the same run is never replaced: its own report would show
   // the old song or the copy depending on which thread came first.
   if (policy.inputs != nullptr && policy.inputs->contains(copy)) {
@@ -44,8 +44,8 @@ bool MayReplace(const CopyPolicy& policy, const std::filesystem::path& copy,
 std::string SameCopyNameRefusal(const std::filesystem::path& copy,
                                 const std::filesystem::path& scanned,
                                 const std::filesystem::path& earlier) {
-  return pathBytes(copy) + ": cannot write the copy of " + pathBytes(scanned) + ": " +
-         pathBytes(earlier) +
+  return PathUtf8(copy) + ": cannot write the copy of " + PathUtf8(scanned) + ": " +
+         PathUtf8(earlier) +
          ", earlier in this run, has a copy of the same name; nothing was "
          "written";
 }

@@ -4,7 +4,7 @@
 #include <system_error>
 
 #include "cli/command_line.h"
-#include "report/text_forms.h"
+#include "midifile/path_utf8.h"
 
 namespace kelvaro {
 namespace {
@@ -18,14 +18,14 @@ void walkFolder(const std::filesystem::path& folder, std::vector<ListedFile>& fi
   const std::filesystem::directory_iterator end;
   for (; !error && it != end; it.increment(error)) entries.push_back(*it);
   if (error) {
-    files.push_back({folder, pathBytes(folder) + ": cannot read the folder: " + error.message()});
+    files.push_back({folder, PathUtf8(folder) + ": cannot read the folder: " + error.message()});
     return;
   }
   // By the UTF-8 bytes of the names, not by the system's own form of them:
   // UTF-16 puts names beyond U+FFFF before U+E000 to U+FFFF, so a walk of the
   // same tree would come out in another order on Windows.
   std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
-    return pathBytes(a.path().filename()) < pathBytes(b.path().filename());
+    return PathUtf8(a.path().filename()) < PathUtf8(b.path().filename());
   });
   for (const auto& entry : entries) {
     std::error_code statusError;
@@ -34,7 +34,7 @@ void walkFolder(const std::filesystem::path& folder, std::vector<ListedFile>& fi
     // a folder that can be read but not searched) may hide a folder of
     // songs: it fails rather than vanishing from the run.
     if (statusError) {
-      files.push_back({entry.path(), pathBytes(entry.path()) +
+      files.push_back({entry.path(), PathUtf8(entry.path()) +
                                          ": cannot tell whether it is a folder or a MIDI file: " +
                                          statusError.message()});
       continue;
@@ -53,7 +53,7 @@ void walkFolder(const std::filesystem::path& folder, std::vector<ListedFile>& fi
 }  // namespace
 
 bool IsMidiFileName(const std::filesystem::path& name) {
-  const std::string extension = pathBytes(name.extension());
+  const std::string extension = PathUtf8(name.extension());
   std::string lower(extension.size(), '\0');
   std::transform(extension.begin(), extension.end(), lower.begin(), lowerAscii);
   return lower == ".mid" || lower == ".midi" || lower == ".kar" || lower == ".rmi";
@@ -69,7 +69,7 @@ std::vector<ListedFile> ListFiles(const std::vector<std::filesystem::path>& path
       walkFolder(path, files);
     } else {
       files.push_back(
-          {path, pathBytes(path) + ": is a folder (--recursive reads the MIDI files in it)"});
+          {path, PathUtf8(path) + ": is a folder (--recursive reads the MIDI files in it)"});
     }
   }
   return files;

@@ -11,8 +11,8 @@
 #include "cli/file_encoding.h"
 #include "lyrics/lyrics_extraction.h"
 #include "midifile/midi_file_component.h"
+#include "midifile/path_utf8.h"
 #include "report/sysex_scan.h"
-#include "report/text_forms.h"
 #include "text/display_text.h"
 #include "text/encoding_guess.h"
 #include "text/utf16_text.h"
@@ -359,7 +359,7 @@ std::string JsonOfListingFailure(const std::filesystem::path& file, const std::s
     return true;
   });
   JsonObjectWriter object(output);
-  const std::string path = pathBytes(file);
+  const std::string path = PathUtf8(file);
   object.member("path", path);
   if (!IsValidUtf8(path)) object.member("path_hex", HexBytes(path));
   object.member("error", Json{{"code", static_cast<int>(ErrorCode::FileUnreadable)},
@@ -376,7 +376,7 @@ JsonOfFileResult JsonOfFile(const std::filesystem::path& file, const JsonRequest
   JsonOfFileResult result;
   BufferedOutput output(sink);
   JsonObjectWriter object(output);
-  const std::string path = pathBytes(file);
+  const std::string path = PathUtf8(file);
   object.member("path", path);
   if (!IsValidUtf8(path)) object.member("path_hex", HexBytes(path));
   std::optional<StreamedJsonLyrics> lyrics;
@@ -396,7 +396,7 @@ JsonOfFileResult JsonOfFile(const std::filesystem::path& file, const JsonRequest
         }
         SilentReport silent(request.copy, file);
         ScanFile(file, mf1, silent);
-        object.member("new_file", pathBytes(NewFileName(file)));
+        object.member("new_file", PathUtf8(NewFileName(file)));
         result.wroteNewFile = true;
       }
     }

@@ -24,9 +24,10 @@
 #include <string>
 #include <string_view>
 
-#include "report/text_forms.h"
+#include "midifile/path_utf8.h"
 #include "text/encoding_guess.h"
 #include "text/text_decoder.h"
+#include "text/text_forms.h"
 #include "text/utf16_text.h"
 #include "text/utf8.h"
 
@@ -245,9 +246,9 @@ void ShowLyrics(MidiFileComponent& mf1, LyricsWindow& window) {
   const std::filesystem::path keptPath = mf1.FilePath();
   mf1.Operation(kOperationOpen);
 
-  window.setCaption(std::string(kCaptionPrefix) + pathBytes(keptPath));
+  window.setCaption(std::string(kCaptionPrefix) + PathUtf8(keptPath));
   window.clearLyrics();
-  addOwnLine(window, " File name: " + pathBytes(mf1.FilePath()));
+  addOwnLine(window, " File name: " + PathUtf8(mf1.FilePath()));
   addOwnLine(window, " No of tracks: " + strForm(mf1.TrackCount()));
   addOwnLine(window, " Track Format: " + strForm(mf1.FileFormat()) +
                          " Time Format: " + strForm(mf1.TimeDivision()));

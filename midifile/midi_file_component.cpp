@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "midifile/atomic_file_write.h"
+#include "midifile/path_utf8.h"
 #include "midifile/smf_layout.h"
 #include "midifile/smf_writer.h"
 #include "midifile/track_index.h"
@@ -16,11 +17,6 @@ namespace kelvaro {
 namespace {
 
 constexpr std::uint32_t kMaxVarLen = 0x0FFFFFFF;
-
-std::string displayPath(const std::filesystem::path& p) {
-  const auto u8 = p.u8string();
-  return std::string(u8.begin(), u8.end());
-}
 
 std::string offsetText(std::size_t offset) { return "byte offset " + std::to_string(offset); }
 
@@ -36,7 +32,7 @@ struct MidiFileComponent::State {
   int currentTrack = 0;  // 0: none selected
   TrackIndex index;
 
-  std::string where() const { return displayPath(openedPath); }
+  std::string where() const { return PathUtf8(openedPath); }
   std::string trackWhere() const { return where() + ": track " + std::to_string(currentTrack); }
 };
 
@@ -68,7 +64,7 @@ std::string_view MidiFileComponent::FileBytes() const {
 const MidiFileComponent::State& MidiFileComponent::open() const {
   if (!state_) {
     if (path_.empty()) fail(ErrorCode::NotOpen, "No MIDI file is open.");
-    fail(ErrorCode::NotOpen, displayPath(path_) + ": the MIDI file is not open");
+    fail(ErrorCode::NotOpen, PathUtf8(path_) + ": the MIDI file is not open");
   }
   return *state_;
 }
@@ -100,8 +96,8 @@ void MidiFileComponent::Operation(int operation) {
       return;
     default:
       fail(ErrorCode::UnknownOperation,
-           (path_.empty() ? std::string("MIDI file") : displayPath(path_)) +
-               ": unknown operation " + std::to_string(operation));
+           (path_.empty() ? std::string("MIDI file") : PathUtf8(path_)) + ": unknown operation " +
+               std::to_string(operation));
   }
 }
 
@@ -109,7 +105,7 @@ void MidiFileComponent::openFile() {
   state_.reset();
   syncCurrentTrack();
   sysExStaged_ = false;
-  const std::string name = displayPath(path_);
+  const std::string name = PathUtf8(path_);
   if (path_.empty()) fail(ErrorCode::FileUnreadable, "No MIDI file name was given.");
 
   auto state = std::make_unique<State>();
@@ -266,7 +262,7 @@ void MidiFileComponent::storeSysEx() {
 SmfWritePlan MidiFileComponent::planWrite() const {
   const State& s = open();
   if (path_.empty()) fail(ErrorCode::WriteFailed, s.where() + ": no file name to write to");
-  const std::string target = displayPath(path_);
+  const std::string target = PathUtf8(path_);
   // Another name for the opened file (a link either way) would have the copy
   // replace the file it was made from. Writing back under the opened name
   // itself is a plain save.
@@ -299,7 +295,7 @@ void MidiFileComponent::writeFile() {
         WriteSmf(s.bytes.get(), s.size, s.layout, s.edits, plan, sink);
       },
       existingOnWrite_);
-  if (failure) fail(ErrorCode::WriteFailed, displayPath(path_) + ": cannot write: " + *failure);
+  if (failure) fail(ErrorCode::WriteFailed, PathUtf8(path_) + ": cannot write: " + *failure);
 }
 
 }  // namespace kelvaro

@@ -13,8 +13,9 @@
 #include <string>
 #include <string_view>
 
-#include "report/text_forms.h"
+#include "midifile/path_utf8.h"
 #include "text/encoding_guess.h"
+#include "text/text_forms.h"
 #include "text/utf16_text.h"
 
 namespace kelvaro {
@@ -103,7 +104,7 @@ void ScanFile(const std::filesystem::path& currentFileName, MidiFileComponent& m
   mf1.Operation(kOperationOpen);
 
   window.clearReport();
-  addOwnLine(window, " File name: " + pathBytes(mf1.FilePath()));
+  addOwnLine(window, " File name: " + PathUtf8(mf1.FilePath()));
   addOwnLine(window, " No of tracks: " + strForm(mf1.TrackCount()));
   addOwnLine(window, " Track Format: " + strForm(mf1.FileFormat()) +
                          " Time Format: " + strForm(mf1.TimeDivision()));

@@ -1,4 +1,4 @@
-// How numbers, bytes and paths are written into the report and lyrics text.
+// How numbers and bytes are written into the report and lyrics text.
 //
 // Text is bytes, one character per byte. A number is written with a space in
 // the place of a plus sign (7 gives " 7", -7 gives "-7"), so columns of
@@ -9,7 +9,6 @@
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -43,12 +42,6 @@ inline std::string hexForm(unsigned char byte) {
 // The last k characters of s; all of s when it is shorter.
 inline std::string_view lastChars(std::string_view s, std::size_t k) {
   return s.size() <= k ? s : s.substr(s.size() - k);
-}
-
-// A path as the bytes of its UTF-8 form.
-inline std::string pathBytes(const std::filesystem::path& path) {
-  const std::u8string utf8 = path.u8string();
-  return std::string(utf8.begin(), utf8.end());
 }
 
 }  // namespace kelvaro

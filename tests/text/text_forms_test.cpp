@@ -1,4 +1,4 @@
-#include "report/text_forms.h"
+#include "text/text_forms.h"
 
 #include <gtest/gtest.h>
 

@@ -5,12 +5,17 @@
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <string>
+#include <string_view>
 
-#include "cli/console_commands.h"
 #include "cli/control_escapes.h"
 
 namespace kelvaro {
+
+// Where a file's text goes as it is made, in blocks: false when it could not
+// be taken (the output failed or the run stopped); nothing more is sent then.
+using TextSink = std::function<bool(std::string_view bytes)>;
 
 class BufferedOutput {
  public:

@@ -10,14 +10,15 @@
 #include <thread>
 #include <vector>
 
-#include "cli/console_commands.h"
 #include "cli/control_escapes.h"
 #include "cli/copy_policy.h"
 #include "cli/file_list.h"
+#include "cli/file_text.h"
 #include "cli/json_report.h"
 #include "cli/ordered_runner.h"
 #include "cli/output_writer.h"
 #include "cli/progress_line.h"
+#include "cli/standard_input.h"
 #include "midifile/path_utf8.h"
 #include "report/sysex_scan.h"
 

@@ -6,7 +6,9 @@
 #include <system_error>
 #include <utility>
 
+#include "cli/standard_input.h"
 #include "midifile/path_utf8.h"
+#include "text/codec.h"
 #include "text/text_encoding.h"
 
 namespace kelvaro {
@@ -185,22 +187,6 @@ std::string UsageText() {
          "Try 'kelvaro --help' for more.\n";
 }
 
-// The names --encoding takes, which differ by system.
-#ifdef _WIN32
-constexpr const char* kEncodingNames =
-    "NAME is a Windows code page: CP1251 or WINDOWS-1251, CP932 and the like\n"
-    "(the numbers Windows knows), one of GB18030 GBK BIG5 UHC EUC-KR SHIFT_JIS\n"
-    "EUC-JP TIS-620 KOI8-R KOI8-U ISO-8859-1 ISO-8859-2 ISO-8859-3 ISO-8859-4\n"
-    "ISO-8859-5 ISO-8859-6 ISO-8859-7 ISO-8859-8 ISO-8859-9 ISO-8859-13\n"
-    "ISO-8859-15 MACINTOSH MAC-CENTRALEUROPE MAC-CYRILLIC, or UTF-8, UTF-16,\n"
-    "UTF-16LE or UTF-16BE (every event read as UTF-16).\n";
-#else
-constexpr const char* kEncodingNames =
-    "NAME is any name iconv knows ('iconv -l': shift_jis, cp1251, tis-620, ...)\n"
-    "that reads ASCII as ASCII, or UTF-16, UTF-16LE or UTF-16BE (every event\n"
-    "read as UTF-16).\n";
-#endif
-
 std::string HelpText() {
   std::string help =
       "Usage: kelvaro [FILE]\n"
@@ -251,7 +237,7 @@ std::string HelpText() {
       "with a UTF-16 byte-order mark or a {@UTF-16LE} or {@UTF-16BE} tag is read\n"
       "as UTF-16 in any encoding.\n"
       "\n";
-  help += kEncodingNames;
+  help += EncodingNamesHelp();
   help += "\nCommon encodings:\n";
   for (const TextEncoding& encoding : CommonEncodings()) {
     std::string name = encoding.name;

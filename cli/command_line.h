@@ -10,8 +10,8 @@
 namespace kelvaro {
 
 struct CommandLine {
-  enum class Mode { Windows, Report, Lyrics, Help, Version, UsageError };
-  Mode mode = Mode::Windows;
+  enum class Mode { Gui, Report, Lyrics, Help, Version, UsageError };
+  Mode mode = Mode::Gui;
   bool writeNewFile = false;                 // --write-new-file, with --report only
   bool overwrite = false;                    // --overwrite: the copy replaces a file of its name
   std::filesystem::path file;                // the first PATH as given; empty when none was given
@@ -23,9 +23,6 @@ struct CommandLine {
   std::string encoding;                      // --encoding NAME; empty for auto, the guess per file
   std::string error;                         // what is wrong, for UsageError
 };
-
-// The PATH that stands for standard input.
-inline const std::filesystem::path kStandardInputPath = "-";
 
 // Arguments without the program name. File names are paths so that names
 // outside ASCII survive on every system.

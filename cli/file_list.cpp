@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "cli/command_line.h"
+#include "cli/standard_input.h"
 #include "midifile/path_utf8.h"
 
 namespace kelvaro {

@@ -1,5 +1,5 @@
-// StartWindows for the console program: the windows program takes over this
-// process, with the same arguments.
+// StartGui for the console program on Linux: the windows program takes over
+// this process, with the same arguments.
 #include <unistd.h>
 
 #include <cerrno>
@@ -8,20 +8,22 @@
 #include <string>
 #include <system_error>
 
-#include "cli/start_windows.h"
-#include "cli/windows_program.h"
+#include "cli/gui_display.h"
+#include "cli/gui_program.h"
+#include "cli/output_writer.h"
+#include "cli/start_gui.h"
 
 namespace kelvaro {
 
-int StartWindows(int, char** argv, const std::filesystem::path&) {
+int StartGui(int, char** argv, const std::filesystem::path&) {
+  if (!FindGuiDisplay()) return 1;
   std::error_code error;
   std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
   if (error) self = argv[0];
-  const std::filesystem::path gui = WindowsProgramPath(self.parent_path(), KELVARO_GUI_FROM_BIN);
+  const std::filesystem::path gui = GuiProgramPath(self.parent_path(), KELVARO_GUI_FROM_BIN);
   execv(gui.c_str(), argv);
-  const std::string message =
-      "kelvaro: cannot start the windows (" + gui.string() + "): " + std::strerror(errno) + "\n";
-  std::fputs(message.c_str(), stderr);
+  WriteText(stderr, "kelvaro: cannot start the windows (" + gui.string() +
+                        "): " + std::strerror(errno) + "\n");
   return 1;
 }
 

@@ -2,13 +2,16 @@
 
 #include <cstdint>
 #include <exception>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string_view>
 
 #include "cli/buffered_output.h"
 #include "cli/command_line.h"
 #include "cli/file_encoding.h"
+#include "cli/file_text.h"
+#include "cli/json_windows.h"
+#include "cli/json_writer.h"
+#include "cli/standard_input.h"
 #include "lyrics/lyrics_extraction.h"
 #include "midifile/midi_file_component.h"
 #include "midifile/path_utf8.h"
@@ -21,222 +24,7 @@
 namespace kelvaro {
 namespace {
 
-using Json = nlohmann::ordered_json;
-
 constexpr int kMetaTrackName = 0x03;
-
-// Text that is not UTF-8 (a path on a system that allows any bytes) gets
-// U+FFFD rather than stopping the run; path_hex then gives the bytes.
-void appendJson(std::string& out, const Json& value) {
-  out += value.dump(-1, ' ', false, Json::error_handler_t::replace);
-}
-
-// A string as the library writes it, without building a value for it: the
-// lyrics can hold tens of millions of lines.
-void appendJsonString(std::string& out, std::string_view text) {
-  if (!IsValidUtf8(text)) {
-    appendJson(out, Json(text));
-    return;
-  }
-  static constexpr char kDigits[] = "0123456789abcdef";
-  out.push_back('"');
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\b':
-        out += "\\b";
-        break;
-      case '\f':
-        out += "\\f";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      default:
-        if (byte < 0x20) {
-          out += "\\u00";
-          out.push_back(kDigits[byte >> 4]);
-          out.push_back(kDigits[byte & 0x0F]);
-        } else {
-          out.push_back(c);
-        }
-    }
-  }
-  out.push_back('"');
-}
-
-// The object's members, written in order: `"key":value` with the comma
-// between them.
-class JsonObjectWriter {
- public:
-  explicit JsonObjectWriter(BufferedOutput& output) : output_(output) { output_.text() += '{'; }
-  std::string& key(std::string_view name) {
-    std::string& text = output_.text();
-    if (members_++ > 0) text += ',';
-    appendJson(text, Json(name));
-    text += ':';
-    return text;
-  }
-  void member(std::string_view name, const Json& value) { appendJson(key(name), value); }
-  void end() {
-    output_.text() += "}\n";
-    output_.writeIfLarge();
-  }
-
- private:
-  BufferedOutput& output_;
-  int members_ = 0;
-};
-
-// An array written element by element.
-class JsonArrayWriter {
- public:
-  explicit JsonArrayWriter(BufferedOutput& output) : output_(output) { output_.text() += '['; }
-  void add(const Json& value) {
-    if (elements_++ > 0) output_.text() += ',';
-    appendJson(output_.text(), value);
-    output_.writeIfLarge();
-  }
-  void addString(std::string_view text) {
-    if (elements_++ > 0) output_.text() += ',';
-    appendJsonString(output_.text(), text);
-    output_.writeIfLarge();
-  }
-  void end() { output_.text() += ']'; }
-
- private:
-  BufferedOutput& output_;
-  std::size_t elements_ = 0;
-};
-
-// The copy is written by the scan itself, so that --json writes exactly the
-// file that --report writes; its text is not wanted here.
-class SilentReport : public ReportWindow {
- public:
-  SilentReport(const CopyPolicy& copy, const std::filesystem::path& scanned)
-      : copy_(copy), scanned_(scanned) {}
-  void clearReport() override {}
-  void appendReport(std::string_view) override {}
-  void appendOwnReport(std::string_view) override {}
-  bool writeNewFileChecked() override { return true; }
-  bool replaceExistingFile(const std::filesystem::path& file) override {
-    return MayReplace(copy_, file, scanned_);
-  }
-  void yield() override {}
-
- private:
-  const CopyPolicy& copy_;
-  const std::filesystem::path& scanned_;
-};
-
-// The lyrics member: the caption, and the text's lines as they complete.
-// Only the text's start is held, as on the plain output: the extraction
-// replaces a text of header lines only by "There are no lyrics in this file",
-// and a text longer than kHeldAtMost holds lyrics.
-class StreamedJsonLyrics : public LyricsWindow {
- public:
-  StreamedJsonLyrics(FileEncoding& encoding, BufferedOutput& output)
-      : encoding_(encoding), output_(output) {}
-
-  TextEncoding fileEncoding(std::string_view fileBytes) override {
-    return encoding_.decoderFor(fileBytes).encoding();
-  }
-  void setCaption(std::string_view bytes) override { caption_ = bytes; }
-  void clearLyrics() override { held_.clear(); }
-  void appendLyrics(std::string_view bytes) override {
-    if (lines_) {
-      take(bytes);
-      return;
-    }
-    held_ += bytes;
-    if (held_.size() > kHeldAtMost) startLines();
-  }
-  void showWindow() override {}
-  void yield() override {}
-
-  // The lyrics member, also after a failure: what was read so far.
-  void finish() {
-    if (!lines_) startLines();
-    // The text begins with CR LF, as every line added to it does; what
-    // follows the last CR LF is the last line.
-    if (!skippedFirst_ && line_.empty()) skippedFirst_ = true;
-    addLine(line_);
-    lines_->end();
-    output_.text() += '}';
-  }
-
-  // Ends what was begun, and nothing more: after running out of memory.
-  void abandon() {
-    if (!lines_) return;
-    lines_->end();
-    output_.text() += '}';
-  }
-
-  // Written ahead of the lines once the text is long enough to stream.
-  void beginMember(JsonObjectWriter& object) { object_ = &object; }
-
- private:
-  static constexpr std::size_t kHeldAtMost = std::size_t{1} << 18;
-
-  void startLines() {
-    if (object_ != nullptr) object_->key("lyrics");
-    object_ = nullptr;
-    std::string& text = output_.text();
-    text += "{\"caption\":";
-    appendJson(text, Json(DisplayText(caption_)));
-    text += ",\"lines\":";
-    lines_.emplace(output_);
-    std::string held = std::move(held_);
-    held_ = std::string();
-    take(held);
-  }
-
-  // Lines end at CR LF; a CR at the end of a piece waits for the next.
-  void take(std::string_view bytes) {
-    line_ += bytes;
-    std::size_t start = 0;
-    for (;;) {
-      const std::size_t end = line_.find("\r\n", start);
-      if (end == std::string::npos) break;
-      const std::string_view line = std::string_view(line_).substr(start, end - start);
-      if (!skippedFirst_) {
-        skippedFirst_ = true;
-        if (!line.empty()) addLine(line);
-      } else {
-        addLine(line);
-      }
-      start = end + 2;
-    }
-    line_.erase(0, start);
-  }
-  void addLine(std::string_view line) {
-    shownLine_.clear();
-    AppendDisplayLine(shownLine_, line, encoding_.decoder());
-    lines_->addString(shownLine_);
-  }
-
-  FileEncoding& encoding_;
-  BufferedOutput& output_;
-  JsonObjectWriter* object_ = nullptr;
-  std::string caption_;
-  std::string held_;
-  std::string line_;       // the open line
-  std::string shownLine_;  // a line as it reads, kept to save allocating one per line
-  bool skippedFirst_ = false;
-  std::optional<JsonArrayWriter> lines_;
-};
 
 // A track name as the report keeps it: UTF-16 as marked UTF-8.
 std::string shownName(const std::string& name, const TextEncoding& encoding) {

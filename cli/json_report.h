@@ -8,7 +8,8 @@
 #include <filesystem>
 #include <string>
 
-#include "cli/console_commands.h"
+#include "cli/buffered_output.h"
+#include "cli/copy_policy.h"
 
 namespace kelvaro {
 

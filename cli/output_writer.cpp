@@ -1,13 +1,6 @@
 #include "cli/output_writer.h"
 
-#include <algorithm>
-#include <cerrno>
-
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#include <windows.h>
-#endif
+#include "cli/console_streams.h"
 
 namespace kelvaro {
 
@@ -31,16 +24,10 @@ std::size_t CompleteUtf8Length(std::string_view bytes) {
   return size;
 }
 
-#ifdef _WIN32
-
-// Binary mode, so that "\n" is not written as "\r\n". A console gets its text
-// through WriteConsoleW, which shows every letter whatever the code page.
+// Binary mode, so that "\n" is not written as "\r\n".
 OutputWriter::OutputWriter(std::FILE* file) : file_(file) {
-  const int descriptor = _fileno(file);
-  _setmode(descriptor, _O_BINARY);
-  const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(descriptor));
-  DWORD mode = 0;
-  if (handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode)) console_ = handle;
+  UseBinaryMode(file);
+  console_ = ConsoleOf(file);
 }
 
 bool OutputWriter::write(std::string_view bytes) {
@@ -54,7 +41,6 @@ bool OutputWriter::flush() {
   return std::fflush(file_) == 0;
 }
 
-// Text that is not UTF-8 becomes U+FFFD; the command line writes only UTF-8.
 // A letter cut by the end of the bytes waits for the next write, unless this
 // is the last.
 bool OutputWriter::writeToConsole(std::string_view bytes, bool last) {
@@ -62,34 +48,15 @@ bool OutputWriter::writeToConsole(std::string_view bytes, bool last) {
   pending_.append(bytes);
   const std::size_t whole = last ? pending_.size() : CompleteUtf8Length(pending_);
   if (whole == 0) return true;
-  const int length = static_cast<int>(whole);
-  const int wideLength = MultiByteToWideChar(CP_UTF8, 0, pending_.data(), length, nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(wideLength), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, pending_.data(), length, wide.data(), wideLength);
+  const bool written = WriteToConsole(console_, std::string_view(pending_).substr(0, whole));
   pending_.erase(0, whole);
-  for (std::size_t done = 0; done < wide.size();) {
-    // Consoles take a bounded amount per call.
-    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(wide.size() - done, 8192));
-    DWORD written = 0;
-    if (!WriteConsoleW(console_, wide.data() + done, chunk, &written, nullptr) || written == 0) {
-      errno = EIO;
-      return false;
-    }
-    done += written;
-  }
-  return true;
+  return written;
 }
 
-#else
-
-OutputWriter::OutputWriter(std::FILE* file) : file_(file) {}
-
-bool OutputWriter::write(std::string_view bytes) {
-  return bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file_) == bytes.size();
+bool WriteText(std::FILE* file, std::string_view text) {
+  OutputWriter writer(file);
+  const bool written = writer.write(text);
+  return writer.flush() && written;
 }
-
-bool OutputWriter::flush() { return std::fflush(file_) == 0; }
-
-#endif
 
 }  // namespace kelvaro

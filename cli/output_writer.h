@@ -22,13 +22,15 @@ class OutputWriter {
   bool flush();
 
  private:
-  std::FILE* file_;
-#ifdef _WIN32
   bool writeToConsole(std::string_view bytes, bool last);
-  void* console_ = nullptr;  // the console's handle when the stream is one
-  std::string pending_;      // a letter cut in two by the end of a write
-#endif
+
+  std::FILE* file_;
+  void* console_;        // the Windows console the stream shows on, if any
+  std::string pending_;  // a letter cut in two by the end of a write to it
 };
+
+// Writes a short text, such as a message, at once; false when that failed.
+bool WriteText(std::FILE* file, std::string_view text);
 
 // How many leading bytes of the text end on a whole UTF-8 sequence: all of
 // them, less a last sequence that is begun but not complete.

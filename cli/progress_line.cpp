@@ -2,15 +2,7 @@
 
 #include <string>
 
-#ifdef _WIN32
-#include <io.h>
-#define KELVARO_ISATTY _isatty
-#define KELVARO_FILENO _fileno
-#else
-#include <unistd.h>
-#define KELVARO_ISATTY isatty
-#define KELVARO_FILENO fileno
-#endif
+#include "cli/console_streams.h"
 
 namespace kelvaro {
 namespace {
@@ -21,8 +13,7 @@ constexpr auto kRedrawEvery = std::chrono::milliseconds(200);
 }  // namespace
 
 bool ProgressLineWanted(std::FILE* out, std::FILE* err, std::size_t files) {
-  return files > kFewFiles && KELVARO_ISATTY(KELVARO_FILENO(err)) &&
-         !KELVARO_ISATTY(KELVARO_FILENO(out));
+  return files > kFewFiles && IsTerminal(err) && !IsTerminal(out);
 }
 
 ProgressLine::ProgressLine(std::FILE* err, std::size_t total, bool shown)

@@ -7,13 +7,10 @@
 #include <optional>
 #include <string>
 
+#include "midifile/existing_file.h"
 #include "midifile/smf_writer.h"
 
 namespace kelvaro {
-
-// What happens to a file that has the target's name when the new one is
-// ready: replaced, or kept and the write fails.
-enum class ExistingFile { Replace, Keep };
 
 // Writes target through a temporary file in its folder renamed into place.
 // Returns the system's reason on failure.

@@ -12,7 +12,7 @@
 #include <random>
 #include <string>
 
-#include "midifile/atomic_file_write.h"
+#include "midifile/existing_file.h"
 
 namespace kelvaro {
 

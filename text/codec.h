@@ -30,4 +30,8 @@ class Codec {
   Handle* handle_;
 };
 
+// The names this converter takes, said for the command line's help (the
+// NAME of --encoding): they differ by system.
+const char* EncodingNamesHelp();
+
 }  // namespace kelvaro

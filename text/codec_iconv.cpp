@@ -141,4 +141,10 @@ bool Codec::isLeadByte(unsigned char byte) {
   return cut;
 }
 
+const char* EncodingNamesHelp() {
+  return "NAME is any name iconv knows ('iconv -l': shift_jis, cp1251, tis-620, ...)\n"
+         "that reads ASCII as ASCII, or UTF-16, UTF-16LE or UTF-16BE (every event\n"
+         "read as UTF-16).\n";
+}
+
 }  // namespace kelvaro

@@ -1,11 +1,12 @@
-// StartWindows for the program that holds the windows.
+// StartGui for the program that holds the windows.
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTimer>
 #include <QTranslator>
 
-#include "cli/start_windows.h"
+#include "cli/gui_display.h"
+#include "cli/start_gui.h"
 #include "ui/app_icon.h"
 #include "ui/main_form.h"
 #include "ui/qt_dialogs.h"
@@ -13,7 +14,8 @@
 
 namespace kelvaro {
 
-int StartWindows(int, char** argv, const std::filesystem::path& file) {
+int StartGui(int, char** argv, const std::filesystem::path& file) {
+  if (!FindGuiDisplay()) return 1;
   // Qt's own options are not taken: the command line is the program's.
   int qtArgc = 1;
   char* qtArgv[] = {argv[0], nullptr};

@@ -32,15 +32,14 @@ TEST_P(ParseTest, ModeFileAndFlag) {
 INSTANTIATE_TEST_SUITE_P(
     Accepted, ParseTest,
     ::testing::Values(
-        ParseCase{{}, Mode::Windows, {}, false},
-        ParseCase{{"song.kar"}, Mode::Windows, "song.kar", false},
+        ParseCase{{}, Mode::Gui, {}, false}, ParseCase{{"song.kar"}, Mode::Gui, "song.kar", false},
         ParseCase{{"--report", "song.mid"}, Mode::Report, "song.mid", false},
         ParseCase{{"song.mid", "--report"}, Mode::Report, "song.mid", false},
         ParseCase{{"--report", "--write-new-file", "a.mid"}, Mode::Report, "a.mid", true},
         ParseCase{{"--write-new-file", "--report", "a.mid"}, Mode::Report, "a.mid", true},
         ParseCase{{"--lyrics", "a.kar"}, Mode::Lyrics, "a.kar", false},
         ParseCase{{"--report", "--", "-odd.mid"}, Mode::Report, "-odd.mid", false},
-        ParseCase{{"-"}, Mode::Windows, "-", false},
+        ParseCase{{"-"}, Mode::Gui, "-", false},
         ParseCase{{"--report", "caf\xC3\xA9 \xE2\x99\xAA.mid"},
                   Mode::Report,
                   "caf\xC3\xA9 \xE2\x99\xAA.mid",

@@ -177,7 +177,7 @@ TEST_F(KelvaroCommandLine, HelpAndVersion) {
   EXPECT_EQ(version.out, "kelvaro " KELVARO_VERSION "\n");
 }
 
-#ifdef KELVARO_WITH_WINDOWS
+#ifdef KELVARO_WITH_GUI
 TEST_F(KelvaroCommandLine, WindowsStayUpUntilClosed) {
   write("song.mid", twoTrackSong());
   // Still running when timeout ends it: the windows program took over.
@@ -198,7 +198,7 @@ TEST_F(KelvaroCommandLine, WithoutWindowsSaysHowToGetThem) {
   const Outcome r = run({"song.mid"});
   EXPECT_EQ(r.status, 2);
   EXPECT_NE(r.err.find("--report"), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find("KELVARO_WITH_UI"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("KELVARO_WITH_GUI"), std::string::npos) << r.err;
   EXPECT_EQ(r.err.find('\r'), std::string::npos) << r.err;
 }
 #endif

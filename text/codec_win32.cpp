@@ -275,4 +275,13 @@ bool Codec::isLeadByte(unsigned char byte) {
   return valid() && IsDBCSLeadByteEx(handle_->codePage, byte);
 }
 
+const char* EncodingNamesHelp() {
+  return "NAME is a Windows code page: CP1251 or WINDOWS-1251, CP932 and the like\n"
+         "(the numbers Windows knows), one of GB18030 GBK BIG5 UHC EUC-KR SHIFT_JIS\n"
+         "EUC-JP TIS-620 KOI8-R KOI8-U ISO-8859-1 ISO-8859-2 ISO-8859-3 ISO-8859-4\n"
+         "ISO-8859-5 ISO-8859-6 ISO-8859-7 ISO-8859-8 ISO-8859-9 ISO-8859-13\n"
+         "ISO-8859-15 MACINTOSH MAC-CENTRALEUROPE MAC-CYRILLIC, or UTF-8, UTF-16,\n"
+         "UTF-16LE or UTF-16BE (every event read as UTF-16).\n";
+}
+
 }  // namespace kelvaro

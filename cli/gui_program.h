@@ -1,7 +1,6 @@
 // Where the console program finds the windows program on Linux, where they
 // are two programs in a Linux layout: installed, in the libexec folder reached
 // from the console program's folder (bin/); in the build tree, beside it.
-// Elsewhere one program does both and nothing is looked up.
 #pragma once
 
 #include <filesystem>
@@ -11,7 +10,7 @@ namespace kelvaro {
 // fromProgramFolder leads from the console program's folder to the installed
 // windows program's folder (as "../libexec/kelvaro"). The installed program
 // is taken when it is there and executable; otherwise the one beside.
-std::filesystem::path WindowsProgramPath(const std::filesystem::path& programFolder,
-                                         const std::filesystem::path& fromProgramFolder);
+std::filesystem::path GuiProgramPath(const std::filesystem::path& programFolder,
+                                     const std::filesystem::path& fromProgramFolder);
 
 }  // namespace kelvaro

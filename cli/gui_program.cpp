@@ -1,11 +1,11 @@
-#include "cli/windows_program.h"
+#include "cli/gui_program.h"
 
 #include <system_error>
 
 namespace kelvaro {
 namespace {
 
-constexpr const char* kWindowsProgramName = "kelvaro-gui";
+constexpr const char* kGuiProgramName = "kelvaro-gui";
 
 bool isExecutableFile(const std::filesystem::path& file) {
   std::error_code error;
@@ -18,12 +18,12 @@ bool isExecutableFile(const std::filesystem::path& file) {
 
 }  // namespace
 
-std::filesystem::path WindowsProgramPath(const std::filesystem::path& programFolder,
-                                         const std::filesystem::path& fromProgramFolder) {
+std::filesystem::path GuiProgramPath(const std::filesystem::path& programFolder,
+                                     const std::filesystem::path& fromProgramFolder) {
   const std::filesystem::path installed =
-      (programFolder / fromProgramFolder / kWindowsProgramName).lexically_normal();
+      (programFolder / fromProgramFolder / kGuiProgramName).lexically_normal();
   if (isExecutableFile(installed)) return installed;
-  return programFolder / kWindowsProgramName;
+  return programFolder / kGuiProgramName;
 }
 
 }  // namespace kelvaro

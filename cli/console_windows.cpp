@@ -1,0 +1,100 @@
+#include "cli/console_windows.h"
+
+#include "cli/control_escapes.h"
+#include "cli/copy_policy.h"
+
+namespace kelvaro {
+
+// The scan clears the box before its first line, when nothing is out yet.
+void StreamedReport::clearReport() {
+  output_.text().clear();
+  decoder_.reset();
+  empty_ = true;
+}
+
+// Escaped, every piece but a line break alone is the text of a line: the scan
+// adds each line break on its own.
+void StreamedReport::appendReport(std::string_view bytes) {
+  if (bytes.empty()) return;
+  if (run_.escapeControls && bytes != "\r\n") {
+    escaped_.clear();
+    AppendEscapedControlBytes(escaped_, bytes);
+    bytes = escaped_;
+  }
+  empty_ = false;
+  decoder_.feed(bytes);
+  output_.writeIfLarge();
+}
+
+bool StreamedReport::replaceExistingFile(const std::filesystem::path& file) {
+  return MayReplace(run_.copy, file, scanned_);
+}
+
+void StreamedReport::finish() {
+  if (empty_) return;
+  decoder_.finish();
+  output_.text().push_back('\n');
+}
+
+// Escaped, every piece but a line break alone is the text of a line: the
+// extraction adds each line break on its own.
+void StreamedLyrics::appendLyrics(std::string_view bytes) {
+  if (escape_ && bytes != "\r\n") {
+    escaped_.clear();
+    AppendEscapedControlBytes(escaped_, bytes);
+    bytes = escaped_;
+  }
+  if (streaming_) {
+    stream(bytes);
+    return;
+  }
+  held_ += bytes;
+  if (held_.size() > kHeldAtMost) startStreaming();
+}
+
+void StreamedLyrics::finish() {
+  if (!streaming_) {
+    if (held_.empty()) {
+      writeCaption();
+      return;
+    }
+    startStreaming();
+  }
+  decoder_.finish();
+  output_.text().push_back('\n');
+}
+
+void StreamedLyrics::writeCaption() {
+  if (caption_.empty()) return;
+  output_.text() += escape_ ? EscapeControls(DisplayText(caption_)) : DisplayText(caption_);
+  output_.text().push_back('\n');
+}
+
+void StreamedLyrics::startStreaming() {
+  writeCaption();
+  streaming_ = true;
+  stream(held_);
+  held_ = std::string();
+}
+
+// In pieces, so that one long line does not gather in the output at once.
+// Once the decoder holds a line (from its first byte that is not ASCII, as
+// only its end decides how it reads), the rest of the line goes in at once,
+// held once rather than grown piece by piece, and the output makes room for
+// it beforehand (three bytes at most for each), so that it is not moved while
+// it grows.
+void StreamedLyrics::stream(std::string_view bytes) {
+  while (!bytes.empty()) {
+    std::string_view piece = bytes.substr(0, kPiece);
+    if (decoder_.holdsLine()) {
+      const std::size_t lineEnd = bytes.find("\r\n");
+      piece = lineEnd == std::string_view::npos ? bytes : bytes.substr(0, lineEnd + 2);
+      output_.text().reserve(output_.text().size() + 3 * piece.size());
+    }
+    decoder_.feed(piece);
+    output_.writeIfLarge();
+    bytes.remove_prefix(piece.size());
+  }
+}
+
+}  // namespace kelvaro

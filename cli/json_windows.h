@@ -1,0 +1,83 @@
+// The report box and lyrics window of --json: the scan and the extraction
+// write into them as into the windows. The report's text is not wanted (the
+// object holds its facts); the lyrics become the object's lyrics member.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "cli/buffered_output.h"
+#include "cli/copy_policy.h"
+#include "cli/file_encoding.h"
+#include "cli/json_writer.h"
+#include "lyrics/lyrics_window.h"
+#include "report/report_window.h"
+
+namespace kelvaro {
+
+// The copy is written by the scan itself, so that --json writes exactly the
+// file that --report writes; its text is not wanted here.
+class SilentReport : public ReportWindow {
+ public:
+  SilentReport(const CopyPolicy& copy, const std::filesystem::path& scanned)
+      : copy_(copy), scanned_(scanned) {}
+  void clearReport() override {}
+  void appendReport(std::string_view) override {}
+  void appendOwnReport(std::string_view) override {}
+  bool writeNewFileChecked() override { return true; }
+  bool replaceExistingFile(const std::filesystem::path& file) override {
+    return MayReplace(copy_, file, scanned_);
+  }
+  void yield() override {}
+
+ private:
+  const CopyPolicy& copy_;
+  const std::filesystem::path& scanned_;
+};
+
+// The lyrics member: the caption, and the text's lines as they complete.
+// Only the text's start is held, as on the plain output: the extraction
+// replaces a text of header lines only by "There are no lyrics in this file",
+// and a text longer than kHeldAtMost holds lyrics.
+class StreamedJsonLyrics : public LyricsWindow {
+ public:
+  StreamedJsonLyrics(FileEncoding& encoding, BufferedOutput& output)
+      : encoding_(encoding), output_(output) {}
+
+  TextEncoding fileEncoding(std::string_view fileBytes) override {
+    return encoding_.decoderFor(fileBytes).encoding();
+  }
+  void setCaption(std::string_view bytes) override { caption_ = bytes; }
+  void clearLyrics() override { held_.clear(); }
+  void appendLyrics(std::string_view bytes) override;
+  void showWindow() override {}
+  void yield() override {}
+
+  // The lyrics member, also after a failure: what was read so far.
+  void finish();
+  // Ends what was begun, and nothing more: after running out of memory.
+  void abandon();
+  // Written ahead of the lines once the text is long enough to stream.
+  void beginMember(JsonObjectWriter& object) { object_ = &object; }
+
+ private:
+  static constexpr std::size_t kHeldAtMost = std::size_t{1} << 18;
+
+  void startLines();
+  void take(std::string_view bytes);
+  void addLine(std::string_view line);
+
+  FileEncoding& encoding_;
+  BufferedOutput& output_;
+  JsonObjectWriter* object_ = nullptr;
+  std::string caption_;
+  std::string held_;
+  std::string line_;       // the open line
+  std::string shownLine_;  // a line as it reads, kept to save allocating one per line
+  bool skippedFirst_ = false;
+  std::optional<JsonArrayWriter> lines_;
+};
+
+}  // namespace kelvaro

@@ -146,7 +146,7 @@ int RunCollection(const CommandLine& commandLine, std::FILE* out, std::FILE* err
     errWriter.write(message);
     errWriter.flush();
   };
-  ProgressLine progress(err, files.size(), ProgressLineWanted(out, err, files.size()));
+  ProgressLine progress(errWriter, files.size(), ProgressLineWanted(out, err, files.size()));
   std::size_t failed = 0;
   std::size_t read = 0;
   std::size_t written = 0;

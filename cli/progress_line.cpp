@@ -16,7 +16,7 @@ bool ProgressLineWanted(std::FILE* out, std::FILE* err, std::size_t files) {
   return files > kFewFiles && IsTerminal(err) && !IsTerminal(out);
 }
 
-ProgressLine::ProgressLine(std::FILE* err, std::size_t total, bool shown)
+ProgressLine::ProgressLine(OutputWriter& err, std::size_t total, bool shown)
     : err_(err), total_(total), shown_(shown), start_(Clock::now()), lastDrawn_(start_) {}
 
 void ProgressLine::fileDone() {
@@ -34,15 +34,15 @@ void ProgressLine::draw() {
       seconds > 0 ? static_cast<unsigned long long>(static_cast<double>(done_) / seconds) : 0ULL;
   const std::string line = "\r" + std::to_string(done_) + " of " + std::to_string(total_) +
                            " files, " + std::to_string(perSecond) + " files a second\x1B[K";
-  std::fputs(line.c_str(), err_);
-  std::fflush(err_);
+  err_.write(line);
+  err_.flush();
   drawn_ = true;
 }
 
 void ProgressLine::clear() {
   if (!drawn_) return;
-  std::fputs("\r\x1B[K", err_);
-  std::fflush(err_);
+  err_.write("\r\x1B[K");
+  err_.flush();
   drawn_ = false;
 }
 

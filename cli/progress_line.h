@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdio>
 
+#include "cli/output_writer.h"
+
 namespace kelvaro {
 
 // Whether a run of `files` files shows the line: only when standard error is
@@ -15,7 +17,8 @@ bool ProgressLineWanted(std::FILE* out, std::FILE* err, std::size_t files);
 
 class ProgressLine {
  public:
-  ProgressLine(std::FILE* err, std::size_t total, bool shown);
+  // err writes to standard error, as the run's messages do.
+  ProgressLine(OutputWriter& err, std::size_t total, bool shown);
   // One more file done; redraws when the last drawing is old enough.
   void fileDone();
   // Takes the line away, before other text goes to the terminal and at the
@@ -26,7 +29,7 @@ class ProgressLine {
   using Clock = std::chrono::steady_clock;
   void draw();
 
-  std::FILE* err_;
+  OutputWriter& err_;
   std::size_t total_;
   std::size_t done_ = 0;
   bool shown_;

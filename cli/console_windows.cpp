@@ -6,7 +6,7 @@
 namespace kelvaro {
 
 // The scan clears the box before its first line, when nothing is out yet.
-void StreamedReport::clearReport() {
+void ConsoleReport::clearReport() {
   output_.text().clear();
   decoder_.reset();
   empty_ = true;
@@ -14,7 +14,7 @@ void StreamedReport::clearReport() {
 
 // Escaped, every piece but a line break alone is the text of a line: the scan
 // adds each line break on its own.
-void StreamedReport::appendReport(std::string_view bytes) {
+void ConsoleReport::appendReport(std::string_view bytes) {
   if (bytes.empty()) return;
   if (run_.escapeControls && bytes != "\r\n") {
     escaped_.clear();
@@ -26,11 +26,11 @@ void StreamedReport::appendReport(std::string_view bytes) {
   output_.writeIfLarge();
 }
 
-bool StreamedReport::replaceExistingFile(const std::filesystem::path& file) {
+bool ConsoleReport::replaceExistingFile(const std::filesystem::path& file) {
   return MayReplace(run_.copy, file, scanned_);
 }
 
-void StreamedReport::finish() {
+void ConsoleReport::finish() {
   if (empty_) return;
   decoder_.finish();
   output_.text().push_back('\n');
@@ -38,23 +38,18 @@ void StreamedReport::finish() {
 
 // Escaped, every piece but a line break alone is the text of a line: the
 // extraction adds each line break on its own.
-void StreamedLyrics::appendLyrics(std::string_view bytes) {
+void ConsoleLyrics::appendLyrics(std::string_view bytes) {
   if (escape_ && bytes != "\r\n") {
     escaped_.clear();
     AppendEscapedControlBytes(escaped_, bytes);
     bytes = escaped_;
   }
-  if (streaming_) {
-    stream(bytes);
-    return;
-  }
-  held_ += bytes;
-  if (held_.size() > kHeldAtMost) startStreaming();
+  StreamedLyricsWindow::appendLyrics(bytes);
 }
 
-void StreamedLyrics::finish() {
-  if (!streaming_) {
-    if (held_.empty()) {
+void ConsoleLyrics::finish() {
+  if (!streaming()) {
+    if (!holdsText()) {
       writeCaption();
       return;
     }
@@ -64,17 +59,10 @@ void StreamedLyrics::finish() {
   output_.text().push_back('\n');
 }
 
-void StreamedLyrics::writeCaption() {
-  if (caption_.empty()) return;
-  output_.text() += escape_ ? EscapeControls(DisplayText(caption_)) : DisplayText(caption_);
+void ConsoleLyrics::writeCaption() {
+  if (caption().empty()) return;
+  output_.text() += escape_ ? EscapeControls(DisplayText(caption())) : DisplayText(caption());
   output_.text().push_back('\n');
-}
-
-void StreamedLyrics::startStreaming() {
-  writeCaption();
-  streaming_ = true;
-  stream(held_);
-  held_ = std::string();
 }
 
 // In pieces, so that one long line does not gather in the output at once.
@@ -83,7 +71,7 @@ void StreamedLyrics::startStreaming() {
 // held once rather than grown piece by piece, and the output makes room for
 // it beforehand (three bytes at most for each), so that it is not moved while
 // it grows.
-void StreamedLyrics::stream(std::string_view bytes) {
+void ConsoleLyrics::stream(std::string_view bytes) {
   while (!bytes.empty()) {
     std::string_view piece = bytes.substr(0, kPiece);
     if (decoder_.holdsLine()) {

@@ -36,7 +36,7 @@ bool ReportOfFile(const std::filesystem::path& file, const FileRun& run, const T
                   std::string& error) {
   BufferedOutput output(sink, run.escapeControls);
   MidiFileComponent mf1;
-  StreamedReport report(output, run, file);
+  ConsoleReport report(output, run, file);
   bool done = runTrapped(
       file,
       [&] {
@@ -57,7 +57,7 @@ bool LyricsOfFile(const std::filesystem::path& file, const FileRun& run, const T
                   std::string& error) {
   BufferedOutput output(sink, run.escapeControls);
   MidiFileComponent mf1;
-  StreamedLyrics lyrics(output, run);
+  ConsoleLyrics lyrics(output, run);
   const bool done = runTrapped(
       file,
       [&] {

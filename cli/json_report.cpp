@@ -167,7 +167,7 @@ JsonOfFileResult JsonOfFile(const std::filesystem::path& file, const JsonRequest
   const std::string path = PathUtf8(file);
   object.member("path", path);
   if (!IsValidUtf8(path)) object.member("path_hex", HexBytes(path));
-  std::optional<StreamedJsonLyrics> lyrics;
+  std::optional<JsonLyrics> lyrics;
   try {
     std::optional<std::string> standardInput;
     if (file == kStandardInputPath) standardInput = ReadStandardInput();

@@ -4,17 +4,8 @@
 
 namespace kelvaro {
 
-void StreamedJsonLyrics::appendLyrics(std::string_view bytes) {
-  if (lines_) {
-    take(bytes);
-    return;
-  }
-  held_ += bytes;
-  if (held_.size() > kHeldAtMost) startLines();
-}
-
-void StreamedJsonLyrics::finish() {
-  if (!lines_) startLines();
+void JsonLyrics::finish() {
+  if (!streaming()) startStreaming();
   // The text begins with CR LF, as every line added to it does; what follows
   // the last CR LF is the last line.
   if (!skippedFirst_ && line_.empty()) skippedFirst_ = true;
@@ -23,27 +14,23 @@ void StreamedJsonLyrics::finish() {
   output_.text() += '}';
 }
 
-void StreamedJsonLyrics::abandon() {
-  if (!lines_) return;
+void JsonLyrics::abandon() {
+  if (!streaming()) return;
   lines_->end();
   output_.text() += '}';
 }
 
-void StreamedJsonLyrics::startLines() {
+void JsonLyrics::begin() {
   if (object_ != nullptr) object_->key("lyrics");
   object_ = nullptr;
   std::string& text = output_.text();
   text += "{\"caption\":";
-  AppendJson(text, Json(DisplayText(caption_)));
+  AppendJson(text, Json(DisplayText(caption())));
   text += ",\"lines\":";
   lines_.emplace(output_);
-  std::string held = std::move(held_);
-  held_ = std::string();
-  take(held);
 }
 
-// Lines end at CR LF; a CR at the end of a piece waits for the next.
-void StreamedJsonLyrics::take(std::string_view bytes) {
+void JsonLyrics::stream(std::string_view bytes) {
   line_ += bytes;
   std::size_t start = 0;
   for (;;) {
@@ -61,7 +48,7 @@ void StreamedJsonLyrics::take(std::string_view bytes) {
   line_.erase(0, start);
 }
 
-void StreamedJsonLyrics::addLine(std::string_view line) {
+void JsonLyrics::addLine(std::string_view line) {
   shownLine_.clear();
   AppendDisplayLine(shownLine_, line, encoding_.decoder());
   lines_->addString(shownLine_);

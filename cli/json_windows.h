@@ -12,7 +12,7 @@
 #include "cli/copy_policy.h"
 #include "cli/file_encoding.h"
 #include "cli/json_writer.h"
-#include "lyrics/lyrics_window.h"
+#include "cli/streamed_lyrics_window.h"
 #include "report/report_window.h"
 
 namespace kelvaro {
@@ -38,22 +38,14 @@ class SilentReport : public ReportWindow {
 };
 
 // The lyrics member: the caption, and the text's lines as they complete.
-// Only the text's start is held, as on the plain output: the extraction
-// replaces a text of header lines only by "There are no lyrics in this file",
-// and a text longer than kHeldAtMost holds lyrics.
-class StreamedJsonLyrics : public LyricsWindow {
+class JsonLyrics : public StreamedLyricsWindow {
  public:
-  StreamedJsonLyrics(FileEncoding& encoding, BufferedOutput& output)
+  JsonLyrics(FileEncoding& encoding, BufferedOutput& output)
       : encoding_(encoding), output_(output) {}
 
   TextEncoding fileEncoding(std::string_view fileBytes) override {
     return encoding_.decoderFor(fileBytes).encoding();
   }
-  void setCaption(std::string_view bytes) override { caption_ = bytes; }
-  void clearLyrics() override { held_.clear(); }
-  void appendLyrics(std::string_view bytes) override;
-  void showWindow() override {}
-  void yield() override {}
 
   // The lyrics member, also after a failure: what was read so far.
   void finish();
@@ -63,17 +55,14 @@ class StreamedJsonLyrics : public LyricsWindow {
   void beginMember(JsonObjectWriter& object) { object_ = &object; }
 
  private:
-  static constexpr std::size_t kHeldAtMost = std::size_t{1} << 18;
-
-  void startLines();
-  void take(std::string_view bytes);
+  void begin() override;
+  // Lines end at CR LF; a CR at the end of a piece waits for the next.
+  void stream(std::string_view bytes) override;
   void addLine(std::string_view line);
 
   FileEncoding& encoding_;
   BufferedOutput& output_;
   JsonObjectWriter* object_ = nullptr;
-  std::string caption_;
-  std::string held_;
   std::string line_;       // the open line
   std::string shownLine_;  // a line as it reads, kept to save allocating one per line
   bool skippedFirst_ = false;

@@ -8,6 +8,7 @@
 
 #include "midifile/path_utf8.h"
 #include "text/text_encoding.h"
+#include "version.h"
 
 namespace kelvaro {
 namespace {

@@ -10,6 +10,7 @@
 #include "midifile/path_utf8.h"
 #include "text/codec.h"
 #include "text/text_encoding.h"
+#include "version.h"
 
 namespace kelvaro {
 namespace {

@@ -11,6 +11,7 @@
 #include "ui/main_form.h"
 #include "ui/qt_dialogs.h"
 #include "ui/ui_loop.h"
+#include "version.h"
 
 namespace kelvaro {
 

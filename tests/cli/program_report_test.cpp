@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "kelvaro_command_line_fixture.h"
+#include "version.h"
 
 namespace {
 

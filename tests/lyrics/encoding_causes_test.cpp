@@ -7,11 +7,11 @@
 
 #include <string>
 
-#include "../report/fake_report_window.h"
-#include "fake_lyrics_window.h"
 #include "lyrics/lyrics_extraction.h"
 #include "midifile/midi_file_component.h"
 #include "report/sysex_scan.h"
+#include "support/fake_lyrics_window.h"
+#include "support/fake_report_window.h"
 #include "text/display_text.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "fake_lyrics_window.h"
 #include "midifile/midi_file_component.h"
+#include "support/fake_lyrics_window.h"
 #include "support/script_samples.h"
 #include "support/smf_builder.h"
 #include "text/display_text.h"

@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
-#include "fake_report_window.h"
 #include "midifile/midi_file_component.h"
 #include "report/sysex_scan.h"
+#include "support/fake_report_window.h"
 #include "support/smf_builder.h"
 
 // Each line after its CR LF, so the first line of a report is empty.

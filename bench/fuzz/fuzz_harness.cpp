@@ -268,19 +268,16 @@ void checkRound(std::string_view bytes, const fs::path& input, const fs::path& o
 std::optional<std::string> CheckInput(std::string_view bytes, const fs::path& workDir) {
   const fs::path input = workDir / "input.mid";
   const fs::path output = workDir / "output.mid";
-  try {
-    std::error_code ec;
-    fs::remove(output, ec);
-    writeBytes(input, bytes);
-    checkRound(bytes, input, output);
-  } catch (const Finding& f) {
-    return f.what;
-  } catch (const MidiFileError& e) {
-    return "unexpected failure, error code " + codeText(e.code()) + ": " + e.what();
-  } catch (const std::exception& e) {
-    return std::string("unexpected exception: ") + e.what();
-  }
-  return std::nullopt;
+  return FindingOf([&] {
+    try {
+      std::error_code ec;
+      fs::remove(output, ec);
+      writeBytes(input, bytes);
+      checkRound(bytes, input, output);
+    } catch (const MidiFileError& e) {
+      throw Finding{"unexpected failure, error code " + codeText(e.code()) + ": " + e.what()};
+    }
+  });
 }
 
 }  // namespace kelvaro_fuzz

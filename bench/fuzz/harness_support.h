@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -19,6 +20,20 @@ struct Finding {
 
 inline void require(bool ok, const std::string& what) {
   if (!ok) throw Finding{what};
+}
+
+// Runs a harness's checks: the finding, or any exception the program let
+// out, is the answer; nothing when every check held.
+template <typename Checks>
+std::optional<std::string> FindingOf(Checks&& checks) {
+  try {
+    checks();
+  } catch (const Finding& f) {
+    return f.what;
+  } catch (const std::exception& e) {
+    return std::string("unexpected exception: ") + e.what();
+  }
+  return std::nullopt;
 }
 
 inline std::string readBytes(const std::filesystem::path& path) {

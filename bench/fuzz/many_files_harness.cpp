@@ -158,7 +158,7 @@ kelvaro::CommandLine lineFor(kelvaro::CommandLine::Mode mode) {
 
 std::optional<std::string> CheckManyFilesRun(std::string_view bytes, const fs::path& workDir) {
   const fs::path folder = workDir / "many";
-  try {
+  std::optional<std::string> finding = FindingOf([&] {
     const auto files = filesOf(bytes);
     kelvaro::CommandLine report = lineFor(kelvaro::CommandLine::Mode::Report);
     report.writeNewFile = true;
@@ -170,11 +170,8 @@ std::optional<std::string> CheckManyFilesRun(std::string_view bytes, const fs::p
     json.lyricsToo = true;
     json.writeNewFile = true;
     checkCommand(folder, files, json, "--json --report --lyrics --write-new-file");
-  } catch (const Finding& f) {
-    return f.what;
-  } catch (const std::exception& e) {
-    return std::string("unexpected exception: ") + e.what();
-  }
+  });
+  if (finding) return finding;
   std::error_code ec;
   fs::remove_all(folder, ec);
   return std::nullopt;

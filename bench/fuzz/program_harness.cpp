@@ -287,7 +287,7 @@ std::optional<std::string> CheckProgramPaths(std::string_view bytes, const fs::p
   const fs::path folder = workDir / "program";
   const fs::path source = folder / "song.mid";
   const fs::path copy = folder / "song1.mid";
-  try {
+  std::optional<std::string> finding = FindingOf([&] {
     std::error_code ec;
     fs::remove_all(folder, ec);
     fs::create_directories(folder);
@@ -297,11 +297,8 @@ std::optional<std::string> CheckProgramPaths(std::string_view bytes, const fs::p
     const bool scanDone = checkScan(bytes, source, copy, report, decoder);
     checkReportCommand(bytes, source, copy, scanDone, report, decoder);
     checkLyrics(bytes, source);
-  } catch (const Finding& f) {
-    return f.what;
-  } catch (const std::exception& e) {
-    return std::string("unexpected exception: ") + e.what();
-  }
+  });
+  if (finding) return finding;
   // The component's round lists the work folder: leave nothing in it.
   std::error_code ec;
   fs::remove_all(folder, ec);

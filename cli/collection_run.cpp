@@ -45,6 +45,14 @@ bool isWalkedFolder(const CommandLine& commandLine, const std::filesystem::path&
          std::filesystem::is_directory(path, error);
 }
 
+// More than one PATH, or a folder walked: the output is then the texts of
+// several files, each after its "==> PATH <==" line.
+bool namesSeveralFiles(const CommandLine& commandLine) {
+  return commandLine.paths.size() > 1 ||
+         std::any_of(commandLine.paths.begin(), commandLine.paths.end(),
+                     [&](const auto& path) { return isWalkedFolder(commandLine, path); });
+}
+
 int jobCount(const CommandLine& commandLine) {
   if (commandLine.jobs > 0) return commandLine.jobs;
   return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
@@ -116,17 +124,12 @@ FileResult readFile(const CommandLine& commandLine, const ListedFile& file, cons
 }  // namespace
 
 bool IsCollectionRun(const CommandLine& commandLine) {
-  if (commandLine.json || commandLine.paths.size() > 1) return true;
-  return std::any_of(commandLine.paths.begin(), commandLine.paths.end(),
-                     [&](const auto& path) { return isWalkedFolder(commandLine, path); });
+  return commandLine.json || namesSeveralFiles(commandLine);
 }
 
 int RunCollection(const CommandLine& commandLine, std::FILE* out, std::FILE* err) {
   const std::vector<ListedFile> files = ListFiles(commandLine.paths, commandLine.recursive);
-  const bool several =
-      commandLine.paths.size() > 1 ||
-      std::any_of(commandLine.paths.begin(), commandLine.paths.end(),
-                  [&](const auto& path) { return isWalkedFolder(commandLine, path); });
+  const bool several = namesSeveralFiles(commandLine);
   const bool separated = several && !commandLine.json;
   // With several files the "==> PATH <==" lines are the output's structure,
   // which nothing from a file may imitate; one file's text stays as the

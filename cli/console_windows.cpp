@@ -4,6 +4,19 @@
 #include "cli/copy_policy.h"
 
 namespace kelvaro {
+namespace {
+
+// A piece with its control bytes escaped, in buffer. Every piece but a line
+// break alone is the text of a line: the scan and the extraction add each
+// line break on its own, and it stays one.
+std::string_view escapedPiece(std::string_view bytes, std::string& buffer) {
+  if (bytes == "\r\n") return bytes;
+  buffer.clear();
+  AppendEscapedControlBytes(buffer, bytes);
+  return buffer;
+}
+
+}  // namespace
 
 // The scan clears the box before its first line, when nothing is out yet.
 void ConsoleReport::clearReport() {
@@ -12,15 +25,9 @@ void ConsoleReport::clearReport() {
   empty_ = true;
 }
 
-// Escaped, every piece but a line break alone is the text of a line: the scan
-// adds each line break on its own.
 void ConsoleReport::appendReport(std::string_view bytes) {
   if (bytes.empty()) return;
-  if (run_.escapeControls && bytes != "\r\n") {
-    escaped_.clear();
-    AppendEscapedControlBytes(escaped_, bytes);
-    bytes = escaped_;
-  }
+  if (run_.escapeControls) bytes = escapedPiece(bytes, escaped_);
   empty_ = false;
   decoder_.feed(bytes);
   output_.writeIfLarge();
@@ -36,15 +43,8 @@ void ConsoleReport::finish() {
   output_.text().push_back('\n');
 }
 
-// Escaped, every piece but a line break alone is the text of a line: the
-// extraction adds each line break on its own.
 void ConsoleLyrics::appendLyrics(std::string_view bytes) {
-  if (escape_ && bytes != "\r\n") {
-    escaped_.clear();
-    AppendEscapedControlBytes(escaped_, bytes);
-    bytes = escaped_;
-  }
-  StreamedLyricsWindow::appendLyrics(bytes);
+  StreamedLyricsWindow::appendLyrics(escape_ ? escapedPiece(bytes, escaped_) : bytes);
 }
 
 void ConsoleLyrics::finish() {

@@ -1,6 +1,7 @@
 #include "cli/output_writer.h"
 
 #include "cli/console_streams.h"
+#include "text/utf8.h"
 
 namespace kelvaro {
 
@@ -10,7 +11,7 @@ std::size_t CompleteUtf8Length(std::string_view bytes) {
   const std::size_t size = bytes.size();
   for (std::size_t back = 1; back <= 3 && back <= size; ++back) {
     const auto byte = static_cast<unsigned char>(bytes[size - back]);
-    if ((byte & 0xC0) == 0x80) continue;  // a continuation byte: look further back
+    if (IsUtf8Continuation(byte)) continue;  // look further back
     std::size_t length = 1;
     if ((byte & 0xE0) == 0xC0) {
       length = 2;

@@ -278,23 +278,21 @@ SmfWritePlan MidiFileComponent::planWrite() const {
   return std::move(*planned.plan);
 }
 
+void MidiFileComponent::produceFile(const SmfWritePlan& plan, const ByteSink& sink) const {
+  const State& s = *state_;
+  WriteSmf(s.bytes.get(), s.size, s.layout, s.edits, plan, sink);
+}
+
 FileAtPath MidiFileComponent::CompareFileAtPath() const {
   const SmfWritePlan plan = planWrite();
-  const State& s = *state_;
-  return kelvaro::CompareFileAtPath(path_, [&s, &plan](const ByteSink& sink) {
-    WriteSmf(s.bytes.get(), s.size, s.layout, s.edits, plan, sink);
-  });
+  return kelvaro::CompareFileAtPath(
+      path_, [this, &plan](const ByteSink& sink) { produceFile(plan, sink); });
 }
 
 void MidiFileComponent::writeFile() {
   const SmfWritePlan plan = planWrite();
-  const State& s = *state_;
   const auto failure = WriteFileAtomically(
-      path_,
-      [&s, &plan](const ByteSink& sink) {
-        WriteSmf(s.bytes.get(), s.size, s.layout, s.edits, plan, sink);
-      },
-      existingOnWrite_);
+      path_, [this, &plan](const ByteSink& sink) { produceFile(plan, sink); }, existingOnWrite_);
   if (failure) fail(ErrorCode::WriteFailed, PathUtf8(path_) + ": cannot write: " + *failure);
 }
 

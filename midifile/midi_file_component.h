@@ -135,6 +135,8 @@ class MidiFileComponent {
   void openFile();
   void storeSysEx();
   SmfWritePlan planWrite() const;
+  // The bytes the copy holds under plan, to sink.
+  void produceFile(const SmfWritePlan& plan, const ByteSink& sink) const;
   void writeFile();
 
   std::filesystem::path path_;

@@ -39,6 +39,9 @@ class ReportWindow {
   // and holds other bytes: true to replace it. false keeps the file, and the
   // scan ends without writing; a window may also throw to fail the scan.
   virtual bool replaceExistingFile(const std::filesystem::path&) { return false; }
+  // Told when the copy's name already holds the copy's bytes: nothing is
+  // written.
+  virtual void newFileAlreadyThere(const std::filesystem::path&) {}
   // Lets the user interface process its pending events.
   virtual void yield() = 0;
 };

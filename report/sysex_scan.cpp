@@ -81,6 +81,7 @@ void writeNewFile(MidiFileComponent& mf1, ReportWindow& window) {
   mf1.FilePath(NewFileName(mf1.FilePath()));
   switch (mf1.CompareFileAtPath()) {
     case FileAtPath::SameBytes:
+      window.newFileAlreadyThere(mf1.FilePath());
       return;
     case FileAtPath::OtherContent:
       if (!window.replaceExistingFile(mf1.FilePath())) return;

@@ -4,16 +4,17 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QPlainTextEdit>
 #include <QScreen>
-#include <QTextCursor>
+#include <QShortcut>
 #include <cmath>
 #include <exception>
 #include <memory>
 
 #include "lyrics/lyrics_extraction.h"
 #include "text/display_text.h"
+#include "ui/activating_click.h"
 #include "ui/dialogs.h"
+#include "ui/end_keys.h"
 #include "ui/first_place.h"
 #include "ui/fonts.h"
 #include "ui/lyrics_icon.h"
@@ -33,11 +34,10 @@ constexpr double kSmallestTextBoxTwips = 100;
 }  // namespace
 
 LyricsForm::LyricsForm(Dialogs& dialogs, UiLoop& loop, EncodingChoice& encodingChoice)
-    : Text1(new QPlainTextEdit(this)),
+    : Text1(new TextView(this)),
       dialogs_(dialogs),
       loop_(loop),
-      lyrics_(Text1),
-      lyricsEncoding_(Text1, lyrics_, encodingChoice) {
+      lyricsEncoding_(Text1, encodingChoice) {
   setObjectName(QStringLiteral("LyricsForm"));
   Text1->setObjectName(QStringLiteral("Text1"));
   setAttribute(Qt::WA_QuitOnClose, false);
@@ -53,19 +53,17 @@ LyricsForm::LyricsForm(Dialogs& dialogs, UiLoop& loop, EncodingChoice& encodingC
   const double dpiY = logicalDpiY();
   resize(InnerSize(dpiX, dpiY));
   Text1->setGeometry(0, 0, TwipsToPixels(8535, dpiX), TwipsToPixels(5400, dpiY));
-  Text1->setLineWrapMode(QPlainTextEdit::NoWrap);
-  Text1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  Text1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  // Read-only keeps typing, Backspace, Delete, Cut, Paste, drops and undo
-  // away from the text; the caret, selection and copying stay.
-  Text1->setReadOnly(true);
-  Text1->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
   // The window sees every key before the text box.
   Text1->installEventFilter(this);
   Text1->setAccessibleName(tr("Lyrics"));
   Text1->setAccessibleDescription(tr("The song's lyrics, line by line; they cannot be changed"));
 
   mf1.onError([this](ErrorCode code, const std::string& message) { mf1_Error(code, message); });
+
+  activatingClick_ = new ActivatingClick(*this);
+  auto* endKeys = new QShortcut(this);
+  endKeys->setKeys(EndKeys());
+  connect(endKeys, &QShortcut::activated, this, &LyricsForm::endKeysPressed);
 
   Form_Load();
 }
@@ -100,14 +98,14 @@ void LyricsForm::LyricsCommand(const std::filesystem::path& currentFileName) {
   } catch (const MidiFileError&) {
     // mf1_Error has shown the message.
   } catch (const std::exception& e) {
-    lyrics_.flush();
+    Text1->refresh();
     dialogs_.showMessage(this, QString::fromStdString(DisplayText(e.what())));
   }
-  lyrics_.finish(loop_);
+  Text1->refresh();
   loop_.throwIfEnding();
   show();
   raise();
-  activateWindow();
+  activatingClick_->activate();
 }
 
 // The text box takes the inner width and the outer height less a strip at
@@ -120,11 +118,7 @@ void LyricsForm::Form_Resize() {
 }
 
 void LyricsForm::Form_Activate() {
-  QTextCursor cursor = Text1->textCursor();
-  if (cursor.hasSelection()) {
-    cursor.clearSelection();
-    Text1->setTextCursor(cursor);
-  }
+  Text1->clearSelection();
   Text1->setFocus();
 }
 
@@ -145,7 +139,7 @@ bool LyricsForm::Form_KeyDown(int key) {
 }
 
 void LyricsForm::mf1_Error(ErrorCode, const std::string& message) {
-  lyrics_.flush();
+  Text1->refresh();
   dialogs_.showMessage(this, QString::fromStdString(DisplayText(message)));
 }
 
@@ -209,21 +203,26 @@ void LyricsForm::setCaption(std::string_view bytes) {
 }
 
 void LyricsForm::clearLyrics() {
-  lyrics_.clear();
+  Text1->clear();
   lyricsEncoding_.reset(mf1.FilePath());
 }
 
-void LyricsForm::appendLyrics(std::string_view bytes) { lyrics_.append(bytes); }
+void LyricsForm::appendLyrics(std::string_view bytes) { Text1->appendFileBytes(bytes); }
+
+void LyricsForm::appendOwnLyrics(std::string_view utf8) { Text1->appendDecoded(utf8); }
 
 void LyricsForm::showWindow() {
-  lyrics_.flush();
+  Text1->refresh();
   show();
 }
 
 void LyricsForm::yield() {
   // The box is brought up to date only for a pass of the event loop, which
   // may paint it or run something that reads it.
-  if (loop_.eventsDue()) lyrics_.flushForYield(loop_);
+  if (loop_.eventsDue()) {
+    Text1->refreshForFrame();
+    loop_.runEvents();
+  }
   loop_.throwIfEnding();
 }
 

@@ -11,11 +11,10 @@
 
 #include "lyrics/lyrics_window.h"
 #include "midifile/midi_file_component.h"
+#include "ui/activating_click.h"
 #include "ui/surface_click.h"
 #include "ui/text_box_encoding.h"
-#include "ui/text_box_feed.h"
-
-class QPlainTextEdit;
+#include "ui/text_view.h"
 
 namespace kelvaro {
 
@@ -39,6 +38,11 @@ class LyricsForm : public QWidget, private LyricsWindow {
   // shown, modeless. A failure is trapped after its message box, leaving the
   // text added so far; ProgramEnding passes through.
   void LyricsCommand(const std::filesystem::path& currentFileName);
+
+ signals:
+  // Ctrl+Q, Ctrl+W or the platform's Quit or Close keys: the program ends,
+  // as from the main window.
+  void endKeysPressed();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -65,17 +69,18 @@ class LyricsForm : public QWidget, private LyricsWindow {
   void setCaption(std::string_view bytes) override;
   void clearLyrics() override;
   void appendLyrics(std::string_view bytes) override;
+  void appendOwnLyrics(std::string_view utf8) override;
   void showWindow() override;
   void yield() override;
 
-  QPlainTextEdit* Text1;
+  TextView* Text1;
   MidiFileComponent mf1;
 
   Dialogs& dialogs_;
   UiLoop& loop_;
-  TextBoxFeed lyrics_;
   TextBoxEncoding lyricsEncoding_;
   SurfaceClick surfaceClick_;
+  ActivatingClick* activatingClick_;
 };
 
 }  // namespace kelvaro

@@ -1,6 +1,7 @@
 #include "ui/qt_dialogs.h"
 
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QListView>
 #include <QMessageBox>
@@ -75,8 +76,27 @@ void ConfigureOpenMidiDialog(QFileDialog& dialog, const std::filesystem::path& f
   makeRoomForTheColumns(dialog);
 }
 
+namespace {
+
+// A dialog shown while a command runs has the usual pointer, not the busy
+// one over the windows behind it.
+struct UsualPointer {
+  const bool busy = QGuiApplication::overrideCursor() != nullptr;
+  UsualPointer() {
+    if (busy) QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
+  }
+  ~UsualPointer() {
+    if (busy) QGuiApplication::restoreOverrideCursor();
+  }
+  UsualPointer(const UsualPointer&) = delete;
+  UsualPointer& operator=(const UsualPointer&) = delete;
+};
+
+}  // namespace
+
 std::optional<std::filesystem::path> QtDialogs::chooseMidiFile(
     QWidget* parent, const std::filesystem::path& folder) {
+  UsualPointer pointer;
   QFileDialog dialog(parent);
   ConfigureOpenMidiDialog(dialog, folder);
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
@@ -93,6 +113,7 @@ std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* parent, const QString& text
 }
 
 void QtDialogs::showMessage(QWidget* parent, const QString& text) {
+  UsualPointer pointer;
   MakeMessageBox(parent, text)->exec();
 }
 
@@ -106,6 +127,7 @@ std::unique_ptr<QMessageBox> MakeQuestionBox(QWidget* parent, const QString& que
 }
 
 bool QtDialogs::askYesNo(QWidget* parent, const QString& question) {
+  UsualPointer pointer;
   return MakeQuestionBox(parent, question)->exec() == QMessageBox::Yes;
 }
 

@@ -20,6 +20,7 @@ struct FakeDialogs : kelvaro::Dialogs {
   std::function<void(const QString&)> whileMessageShown;
   std::deque<bool> yesNoAnswers;  // true: Yes
   QStringList questions;
+  std::function<void(const QString&)> whileQuestionAsked;
 
   std::optional<std::filesystem::path> chooseMidiFile(
       QWidget*, const std::filesystem::path& folder) override {
@@ -35,6 +36,7 @@ struct FakeDialogs : kelvaro::Dialogs {
   }
   bool askYesNo(QWidget*, const QString& question) override {
     questions.append(question);
+    if (whileQuestionAsked) whileQuestionAsked(question);
     if (yesNoAnswers.empty()) return false;
     const bool answer = yesNoAnswers.front();
     yesNoAnswers.pop_front();

@@ -1,7 +1,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QPlainTextEdit>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -58,10 +57,11 @@ class LyricsFormTest : public QObject {
 
  private:
   std::unique_ptr<WindowSession> s;
-  // The lyrics window of the opened song, shown.
+  // The lyrics window of the opened song, shown and active.
   void showSong() {
     s->open(s->write("song.kar", song()));
     s->clickLyrics();
+    QVERIFY(QTest::qWaitForWindowActive(s->lyrics()));
   }
 
  private slots:
@@ -94,7 +94,6 @@ class LyricsFormTest : public QObject {
     QCOMPARE(s->lyricsText()->font(), form->font());
     QVERIFY(!form->windowIcon().isNull());
     QVERIFY(form->windowIcon().cacheKey() != s->form.windowIcon().cacheKey());
-    QCOMPARE(s->lyricsText()->lineWrapMode(), QPlainTextEdit::NoWrap);
   }
 
   void showsTheLyricsOfTheOpenedFile() {
@@ -227,6 +226,24 @@ class LyricsFormTest : public QObject {
     QVERIFY(s->lyrics()->isVisible());
   }
 
+  // The keys that end the program from the main window end it from here too.
+  void endKeysEndTheProgram_data() {
+    QTest::addColumn<QKeySequence>("key");
+    QTest::newRow("Ctrl+Q") << QKeySequence(Qt::CTRL | Qt::Key_Q);
+    QTest::newRow("Ctrl+W") << QKeySequence(Qt::CTRL | Qt::Key_W);
+    QTest::newRow("Quit as the platform has it")
+        << QKeySequence::keyBindings(QKeySequence::Quit).value(0);
+  }
+  void endKeysEndTheProgram() {
+    QFETCH(QKeySequence, key);
+    if (key.isEmpty()) QSKIP("the platform has no such key");
+    showSong();
+    QTest::keySequence(s->lyrics(), key);
+    QTRY_COMPARE(s->quits, 1);
+    QVERIFY(!s->lyrics()->isVisible());
+    QVERIFY(!s->form.isVisible());
+  }
+
   void clickOnTheSurfaceHides() {
     showSong();
     const int belowTextBox = s->lyricsText()->geometry().bottom() + 5;
@@ -274,11 +291,11 @@ class LyricsFormTest : public QObject {
 
   void textCanBeSelectedAndCopied() {
     showSong();
-    QPlainTextEdit* box = s->lyricsText();
-    box->moveCursor(QTextCursor::Start);
+    kelvaro::TextView* box = s->lyricsText();
+    box->setCaret({});
     for (int i = 0; i < 5; ++i) QTest::keyClick(box, Qt::Key_Down);
     QTest::keyClick(box, Qt::Key_End, Qt::ShiftModifier);
-    QCOMPARE(box->textCursor().selectedText(), QStringLiteral("          Hello"));
+    QCOMPARE(box->selectedText(), QStringLiteral("          Hello"));
     QTest::keySequence(box, QKeySequence::Copy);
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("          Hello"));
   }
@@ -290,7 +307,7 @@ class LyricsFormTest : public QObject {
     s->lyricsText()->selectAll();
     s->lyrics()->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(s->lyrics()));
-    QVERIFY(!s->lyricsText()->textCursor().hasSelection());
+    QVERIFY(!s->lyricsText()->hasSelection());
     QVERIFY(s->lyricsText()->hasFocus());
   }
 
@@ -309,6 +326,7 @@ class LyricsFormTest : public QObject {
         visibleAfterEscape.append(form->isVisible());
       }
     });
+    QTest::qWait(15);  // a frame since the last pass: the first yield runs one
     watcher.start(0);
     s->clickLyrics();
     watcher.stop();

@@ -6,7 +6,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QImage>
-#include <QPlainTextEdit>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QStyleOptionButton>

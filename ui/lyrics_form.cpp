@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QScrollBar>
 #include <QShortcut>
 #include <cmath>
 #include <exception>
@@ -80,6 +81,11 @@ void LyricsForm::UseReadableColours() {
   colours.setColor(QPalette::WindowText, text);
   colours.setColor(QPalette::Text, text);
   setPalette(colours);
+  // The scroll bars keep the theme's colours: a dark theme draws its light
+  // arrows for its own dark buttons, and they fade where cyan shows through.
+  for (QScrollBar* bar : {Text1->verticalScrollBar(), Text1->horizontalScrollBar()}) {
+    bar->setPalette(QApplication::palette(bar));
+  }
 }
 
 QSize LyricsForm::InnerSize(double dpiX, double dpiY) {

@@ -1,5 +1,6 @@
 #include "ui/main_form.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDir>
@@ -74,7 +75,6 @@ MainForm::MainForm(Dialogs& dialogs, UiLoop& loop)
   Check1->setObjectName(QStringLiteral("Check1"));
 
   setWindowTitle(QStringLiteral("Kelvaro"));
-  setWindowIcon(AppIcon());
   setFont(FormFont());
   useWindowColours(this);
   useWindowColours(Check1);
@@ -255,6 +255,20 @@ void MainForm::EndProgram() {
 void MainForm::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   setAttribute(Qt::WA_KeyboardFocusChange);
+}
+
+// The icon's pictures are decoded once the window has been drawn: a window
+// system takes every size of it when it is set, which would hold back the
+// window's first appearance. Dialogs take it from the application.
+void MainForm::paintEvent(QPaintEvent* event) {
+  QWidget::paintEvent(event);
+  if (iconSet_) return;
+  iconSet_ = true;
+  QTimer::singleShot(0, this, [this] {
+    const QIcon icon = AppIcon();
+    QApplication::setWindowIcon(icon);
+    setWindowIcon(icon);
+  });
 }
 
 void MainForm::mousePressEvent(QMouseEvent* event) {

@@ -49,6 +49,7 @@ class MainForm : public QWidget, private ReportWindow {
   void mouseReleaseEvent(QMouseEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
   // A file dropped on the window or its report box opens as with Open.
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;
@@ -101,6 +102,7 @@ class MainForm : public QWidget, private ReportWindow {
   QLabel* newFileLine_;
   bool newFileAsked_ = false;  // by the running scan, at its last look
   bool newFileFound_ = false;  // the copy was there already, byte for byte
+  bool iconSet_ = false;       // after the first paint
 };
 
 }  // namespace kelvaro

@@ -243,7 +243,8 @@ void TextView::paintEvent(QPaintEvent*) {
   }
   // Layouts of lines scrolled away are not kept.
   if (layouts_.size() > kLayoutsKept) {
-    std::erase_if(layouts_, [&](const auto& kept) { return kept.first < first || kept.first >= line; });
+    std::erase_if(layouts_,
+                  [&](const auto& kept) { return kept.first < first || kept.first >= line; });
   }
   if (widest > widest_) {
     widest_ = widest;
@@ -300,22 +301,25 @@ TextView::Place TextView::moved(int key, Qt::KeyboardModifiers modifiers) const 
     const QTextLine textLine = layout(line).lineAt(0);
     return Place{line, textLine.isValid() ? textLine.xToCursor(x) : 0};
   };
-  const int x = wantedX_ >= 0 ? wantedX_
-                              : static_cast<int>(layout(place.line).lineAt(0).cursorToX(place.column));
+  const int x = wantedX_ >= 0
+                    ? wantedX_
+                    : static_cast<int>(layout(place.line).lineAt(0).cursorToX(place.column));
   const auto page = static_cast<std::size_t>(std::max(1, visibleLines() - 1));
   switch (key) {
     case Qt::Key_Left:
       if (place.column > 0) {
-        return {place.line, layout(place.line).previousCursorPosition(
-                                place.column, control ? QTextLayout::SkipWords
-                                                      : QTextLayout::SkipCharacters)};
+        return {place.line,
+                layout(place.line)
+                    .previousCursorPosition(place.column, control ? QTextLayout::SkipWords
+                                                                  : QTextLayout::SkipCharacters)};
       }
       return place.line > 0 ? Place{place.line - 1, lineEnd(place.line - 1)} : place;
     case Qt::Key_Right:
       if (place.column < lineEnd(place.line)) {
-        return {place.line, layout(place.line).nextCursorPosition(
-                                place.column, control ? QTextLayout::SkipWords
-                                                      : QTextLayout::SkipCharacters)};
+        return {place.line,
+                layout(place.line)
+                    .nextCursorPosition(place.column, control ? QTextLayout::SkipWords
+                                                              : QTextLayout::SkipCharacters)};
       }
       return place.line < last ? Place{place.line + 1, 0} : place;
     case Qt::Key_Up:

@@ -116,8 +116,8 @@ class TextView : public QAbstractScrollArea {
   TextDecoder decoder_;
   Place anchor_;
   Place caret_;
-  int wantedX_ = -1;  // where Up and Down keep the caret, once set
-  int widest_ = 0;    // the widest line seen, in pixels
+  int wantedX_ = -1;                   // where Up and Down keep the caret, once set
+  int widest_ = 0;                     // the widest line seen, in pixels
   std::vector<std::size_t> measured_;  // of the longest lines
   bool dragging_ = false;
   bool lastLineChanged_ = false;

@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QDropEvent>
@@ -768,9 +769,11 @@ class MainFormTest : public QObject {
     QCOMPARE(s->form.windowTitle(), QStringLiteral("Kelvaro"));
   }
 
+  // Set once the window is drawn, for the window and the dialogs alike.
   void windowIconIsTheApplications() {
+    QTRY_VERIFY(!s->form.windowIcon().isNull());
     const QIcon icon = s->form.windowIcon();
-    QVERIFY(!icon.isNull());
+    QCOMPARE(QApplication::windowIcon().cacheKey(), icon.cacheKey());
     for (int size : {16, 32, 48, 256}) {
       QCOMPARE(icon.pixmap(size, size).size(), QSize(size, size));
     }

@@ -223,8 +223,8 @@ class TextViewTest : public QObject {
     QWidget* surface = shown.box.viewport();
     const int lineHeight = shown.box.fontMetrics().lineSpacing();
     QTest::mousePress(surface, Qt::LeftButton, {}, QPoint(1, lineHeight / 2));
-    QMouseEvent move(QEvent::MouseMove, QPointF(250, lineHeight * 1.5), QPointF(),
-                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, QPointF(250, lineHeight * 1.5), QPointF(), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(surface, &move);
     QTest::mouseRelease(surface, Qt::LeftButton, {}, QPoint(250, lineHeight * 3 / 2));
     QCOMPARE(shown.box.selectedText(), QStringLiteral("first line\nsecond line"));

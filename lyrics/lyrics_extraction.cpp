@@ -23,6 +23,8 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "midifile/path_utf8.h"
 #include "text/encoding_guess.h"
@@ -123,7 +125,7 @@ class Extraction {
       if (eventText_[i] == '\r' || eventText_[i] == '\n') closeUtf8Run();
       if (static_cast<unsigned char>(eventText_[i]) < 0x80) return false;
       if (!utf8RunOpen_) {
-        pendingLine_.append(kMarkedUtf8Start);
+        decodedRuns_.push_back({pendingLine_.size(), pendingLine_.size()});
         utf8RunOpen_ = true;
       }
       pendingLine_.push_back(eventText_[i]);
@@ -176,7 +178,7 @@ class Extraction {
   // text of another event follows.
   void closeUtf8Run() {
     if (!utf8RunOpen_) return;
-    pendingLine_.append(kMarkedUtf8End);
+    decodedRuns_.back().second = pendingLine_.size();
     utf8RunOpen_ = false;
   }
 
@@ -201,8 +203,19 @@ class Extraction {
   void addPendingLine() {
     if (paragraphPending_) addLine("");
     paragraphPending_ = false;
-    addLine(pendingLine_);
+    // The file's bytes, and the runs read from UTF-16 as the text they are.
+    window_.appendLyrics("\r\n");
+    window_.appendLyrics(kIndent);
+    std::size_t at = 0;
+    for (const auto& [start, end] : decodedRuns_) {
+      window_.appendLyrics(std::string_view(pendingLine_).substr(at, start - at));
+      window_.appendDecodedLyrics(std::string_view(pendingLine_).substr(start, end - start));
+      at = end;
+    }
+    window_.appendLyrics(std::string_view(pendingLine_).substr(at));
+    addedLines_ = true;
     pendingLine_.clear();
+    decodedRuns_.clear();
   }
 
   MidiFileComponent& mf1_;
@@ -212,6 +225,8 @@ class Extraction {
   TextEncoding encoding_ = Utf8Encoding();
   bool encodingTold_ = false;
   std::string pendingLine_;
+  // Where pendingLine_ holds text read from UTF-16, UTF-8: start and end.
+  std::vector<std::pair<std::size_t, std::size_t>> decodedRuns_;
   bool paragraphPending_ = false;  // an empty line goes before the pending one
   std::string_view eventText_;
   std::string eventCopy_;

@@ -11,6 +11,7 @@
 
 #include "text/encoding_guess.h"
 #include "text/own_text.h"
+#include "text/utf16_text.h"
 
 namespace kelvaro {
 
@@ -36,6 +37,10 @@ class LyricsWindow {
   // lines), in pieces of whole characters: it reads as UTF-8 whatever the
   // file's encoding. A window that keeps bytes keeps it marked among them.
   virtual void appendOwnLyrics(std::string_view utf8) { appendLyrics(OwnText(utf8)); }
+  // Appends text the extraction decoded itself (an event written in UTF-16),
+  // UTF-8: it reads as it is whatever the file's encoding. A window that
+  // keeps bytes keeps it marked among them.
+  virtual void appendDecodedLyrics(std::string_view utf8) { appendLyrics(MarkedUtf8(utf8)); }
   // Shows the window without waiting (modeless).
   virtual void showWindow() = 0;
   // Lets the user interface process its pending events.

@@ -84,7 +84,7 @@ void BoxText::appendLine(std::string& out, std::size_t line, const TextDecoder& 
     if (piece->kind == Kind::Decoded) {
       out.append(stretch);
     } else {
-      AppendDisplayLine(out, stretch, decoder);
+      AppendDisplayBytes(out, stretch, decoder);
     }
     at = pieceEnd;
     piece = next;

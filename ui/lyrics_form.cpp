@@ -217,6 +217,8 @@ void LyricsForm::appendLyrics(std::string_view bytes) { Text1->appendFileBytes(b
 
 void LyricsForm::appendOwnLyrics(std::string_view utf8) { Text1->appendDecoded(utf8); }
 
+void LyricsForm::appendDecodedLyrics(std::string_view utf8) { Text1->appendDecoded(utf8); }
+
 void LyricsForm::showWindow() {
   Text1->refresh();
   show();

@@ -70,6 +70,7 @@ class LyricsForm : public QWidget, private LyricsWindow {
   void clearLyrics() override;
   void appendLyrics(std::string_view bytes) override;
   void appendOwnLyrics(std::string_view utf8) override;
+  void appendDecodedLyrics(std::string_view utf8) override;
   void showWindow() override;
   void yield() override;
 

@@ -302,6 +302,8 @@ void MainForm::appendReport(std::string_view bytes) { Text1->appendFileBytes(byt
 
 void MainForm::appendOwnReport(std::string_view utf8) { Text1->appendDecoded(utf8); }
 
+void MainForm::appendDecodedReport(std::string_view utf8) { Text1->appendDecoded(utf8); }
+
 bool MainForm::writeNewFileChecked() {
   newFileAsked_ = Check1->isChecked();
   return newFileAsked_;

@@ -76,6 +76,7 @@ class MainForm : public QWidget, private ReportWindow {
   void clearReport() override;
   void appendReport(std::string_view bytes) override;
   void appendOwnReport(std::string_view utf8) override;
+  void appendDecodedReport(std::string_view utf8) override;
   bool writeNewFileChecked() override;
   bool replaceExistingFile(const std::filesystem::path& file) override;
   void newFileAlreadyThere(const std::filesystem::path& file) override;

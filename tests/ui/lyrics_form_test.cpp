@@ -1,6 +1,8 @@
 #include <QApplication>
+#include <QByteArrayList>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -242,6 +244,31 @@ class LyricsFormTest : public QObject {
     QTRY_COMPARE(s->quits, 1);
     QVERIFY(!s->lyrics()->isVisible());
     QVERIFY(!s->form.isVisible());
+  }
+
+  // Syllables in UTF-16 are the text they are, among syllables in the file's
+  // encoding, and bytes like those that once marked decoded text are no mark.
+  void syllablesShowAsTheFileWroteThem_data() {
+    QTest::addColumn<QByteArrayList>("syllables");
+    QTest::addColumn<QString>("line");  // the whole line, a pattern
+    QTest::newRow("UTF-16 among Windows-1252")
+        << QByteArrayList{"caf\xE9 ", QByteArray("\xFF\xFE\xE9\0t\0\xE9\0\r\0", 10)}
+        << QStringLiteral(" {10}caf\u00E9 \u00E9t\u00E9");
+    QTest::newRow("bytes like marks around a letter")
+        << QByteArrayList{"x\xFE\xFF" "A\xFF\xFE\r"} << QStringLiteral(" {10}x[^A]{2}A[^A]{2}");
+  }
+  void syllablesShowAsTheFileWroteThem() {
+    QFETCH(QByteArrayList, syllables);
+    QFETCH(QString, line);
+    Track track;
+    for (const QByteArray& syllable : syllables) {
+      track.lyric(0, std::string_view(syllable.constData(), syllable.size()));
+    }
+    s->open(s->write("song.kar", smf::file(1, 96, {track.endOfTrack()})));
+    s->clickLyrics();
+    const QStringList lines = s->lyricsText()->toPlainText().split(QLatin1Char('\n'));
+    QVERIFY2(lines.indexOf(QRegularExpression(line)) >= 0,
+             qPrintable(lines.join(QLatin1Char('|'))));
   }
 
   void clickOnTheSurfaceHides() {

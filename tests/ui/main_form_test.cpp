@@ -486,6 +486,33 @@ class MainFormTest : public QObject {
              QStringLiteral("Copy already there: song1.mid"));
   }
 
+  // A name in UTF-16 is the text it is, and the file's own bytes show as
+  // the file wrote them, whatever they hold: bytes like those that once
+  // marked decoded text among the file's are no mark.
+  void namesShowAsTheFileWroteThem_data() {
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QString>("shown");  // the name's whole line, a pattern
+    QTest::newRow("UTF-16 with a byte-order mark") << QByteArray(
+                                                          "\xFF\xFE"
+                                                          "A\0\xE9\0",
+                                                          6)
+                                                   << QStringLiteral(".*Name: A\u00E9");
+    QTest::newRow("bytes like marks around a letter") << QByteArray(
+                                                             "x\xFE\xFF"
+                                                             "A\xFF\xFE")
+                                                      << QStringLiteral(".*Name: x[^A]{2}A[^A]{2}");
+  }
+  void namesShowAsTheFileWroteThem() {
+    QFETCH(QByteArray, name);
+    QFETCH(QString, shown);
+    Track track;
+    track.trackName(std::string_view(name.constData(), name.size())).endOfTrack();
+    s->open(s->write("names.mid", smf::file(1, 480, {track})));
+    const QStringList lines = s->report()->toPlainText().split(QLatin1Char('\n'));
+    QVERIFY2(lines.indexOf(QRegularExpression(shown)) >= 0,
+             qPrintable(lines.join(QLatin1Char('|'))));
+  }
+
   void fileFromTheCommandLine_data() {
     QTest::addColumn<QString>("typed");
     QTest::newRow("name") << QStringLiteral("song.mid");

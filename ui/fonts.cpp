@@ -11,8 +11,11 @@ namespace {
 // for a missing family at every window's start. None installed: the
 // classic name, which the style hint then settles.
 QString InstalledFamily(const QStringList& families) {
+  // One look at the installed families; asking for each name would resolve
+  // it through the system's aliases first.
+  static const QStringList installed = QFontDatabase::families();
   for (const QString& family : families) {
-    if (QFontDatabase::hasFamily(family)) return family;
+    if (installed.contains(family, Qt::CaseInsensitive)) return family;
   }
   return families.front();
 }

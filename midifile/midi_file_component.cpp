@@ -189,6 +189,7 @@ void MidiFileComponent::syncCurrentTrack() {
     bytes_ = state_->bytes.get();
     offsets_ = state_->index.eventOffsets.get();
     statuses_ = state_->index.statuses.get();
+    deltaLengths_ = state_->index.deltaLengths.get();
     messageCount_ = state_->index.size();
     byteCount_ = state_->size;
     hasEdits_ = !state_->edits.empty();
@@ -196,6 +197,7 @@ void MidiFileComponent::syncCurrentTrack() {
     bytes_ = nullptr;
     offsets_ = nullptr;
     statuses_ = nullptr;
+    deltaLengths_ = nullptr;
     messageCount_ = 0;
     byteCount_ = 0;
     hasEdits_ = false;

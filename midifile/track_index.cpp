@@ -64,13 +64,16 @@ bool IndexTrack(const std::uint8_t* data, std::size_t begin, std::size_t end, Tr
   if (index.capacity < mostEvents) {
     index.eventOffsets.reset();
     index.statuses.reset();
+    index.deltaLengths.reset();
     index.eventOffsets.reset(new std::uint32_t[mostEvents]);
     index.statuses.reset(new std::uint8_t[mostEvents]);
+    index.deltaLengths.reset(new std::uint8_t[mostEvents]);
     index.capacity = mostEvents;
   }
   index.count = 0;
   std::uint32_t* offsets = index.eventOffsets.get();
   std::uint8_t* statuses = index.statuses.get();
+  std::uint8_t* deltaLengths = index.deltaLengths.get();
   std::size_t count = 0;
 
   ByteCursor c(data, begin, end);
@@ -87,6 +90,7 @@ bool IndexTrack(const std::uint8_t* data, std::size_t begin, std::size_t end, Tr
       return false;
     }
     const std::size_t statusAt = c.position();
+    const auto deltaLength = static_cast<std::uint8_t>(statusAt - eventAt);
     // Explicit and running status alternate unpredictably in real files, so
     // the choice is made without a branch.
     const std::uint8_t first = c.peek();
@@ -114,6 +118,7 @@ bool IndexTrack(const std::uint8_t* data, std::size_t begin, std::size_t end, Tr
       const std::uint8_t type = c.readU8();
       if (!skipSizedData(c, "meta event", error)) return false;
       offsets[count] = static_cast<std::uint32_t>(statusAt);
+      deltaLengths[count] = deltaLength;
       statuses[count++] = status;
       if (type == kEndOfTrack) break;  // bytes after it are kept, not events
       continue;
@@ -124,6 +129,7 @@ bool IndexTrack(const std::uint8_t* data, std::size_t begin, std::size_t end, Tr
       return false;
     }
     offsets[count] = static_cast<std::uint32_t>(statusAt);
+    deltaLengths[count] = deltaLength;
     statuses[count++] = status;
   }
   index.count = count;

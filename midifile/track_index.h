@@ -1,6 +1,7 @@
 // Decoding of one MTrk chunk: an index of its events (where each one's status
-// or first data byte is, and its status with running status resolved), and the
-// decoding of one event's payload from that index on demand.
+// or first data byte is, how many bytes its delta time takes before that, and
+// its status with running status resolved), and the decoding of one event's
+// delta time and payload from that index on demand.
 //
 // A track's events end with its End of Track; bytes after it inside the chunk
 // are not events. A channel event without status takes the status of the last
@@ -24,6 +25,9 @@ struct TrackIndex {
   std::unique_ptr<std::uint32_t[]>
       eventOffsets;                          // file offset of each event's status (or data) byte
   std::unique_ptr<std::uint8_t[]> statuses;  // resolved status of each event
+  // Bytes of each event's delta time, 1 to 4, just before its offset: the
+  // delta is read back from the file's bytes only when it is asked for.
+  std::unique_ptr<std::uint8_t[]> deltaLengths;
   std::size_t count = 0;
   std::size_t capacity = 0;
   std::size_t size() const { return count; }
@@ -48,6 +52,15 @@ struct EventPayload {
   std::size_t dataLength = 0;
   int metaType = 0;
 };
+
+// The delta time of an event that IndexTrack accepted, in ticks.
+inline std::uint32_t DecodeDelta(const std::uint8_t* data, std::size_t statusOffset,
+                                 std::uint8_t deltaLength) {
+  std::uint32_t delta = 0;
+  for (std::size_t at = statusOffset - deltaLength; at < statusOffset; ++at)
+    delta = (delta << 7) | (data[at] & 0x7F);
+  return delta;
+}
 
 inline EventPayload DecodePayload(const std::uint8_t* data, std::size_t end,
                                   std::size_t statusOffset, std::uint8_t status) {

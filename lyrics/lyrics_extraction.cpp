@@ -21,8 +21,10 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "midifile/path_utf8.h"
 #include "text/encoding_guess.h"
@@ -41,25 +43,39 @@ constexpr std::string_view kIndent = "          ";  // ten spaces
 constexpr std::string_view kCaptionPrefix = "Quavertide Lyric Display - ";
 constexpr std::string_view kNoLyrics = "There are no lyrics in this file";
 
+// When lines are timed: the tempo map and the events the lines come from.
+struct ExtractionTiming {
+  const TempoMap* tempo = nullptr;
+  LyricSource source = LyricSource::Both;
+};
+
 class Extraction {
  public:
-  Extraction(MidiFileComponent& mf1, LyricsWindow& window) : mf1_(mf1), window_(window) {}
+  Extraction(MidiFileComponent& mf1, LyricsWindow& window, ExtractionTiming timing = {})
+      : mf1_(mf1), window_(window), timing_(timing) {}
 
   void run() {
+    const bool timed = timing_.tempo != nullptr;
+    const bool lyricEvents = timing_.source != LyricSource::TextEvents;
+    const bool textEvents = timing_.source != LyricSource::LyricEvents;
     const int trackCount = mf1_.TrackCount();
     for (int track = 1; track <= trackCount; ++track) {
       window_.yield();
       mf1_.CurrentTrack(track);
       const std::int32_t messageCount = mf1_.MessageCount();
+      std::uint64_t tick = 0;
       for (std::int32_t message = 1; message <= messageCount; ++message) {
         mf1_.CurrentMessage(message);
+        if (timed) tick += mf1_.DeltaTime();
         if (mf1_.StatusByte() != kStatusMeta) continue;
         const int kind = mf1_.MetaKind();
-        if (kind == kMetaLyric) {
+        if (kind == kMetaLyric && lyricEvents) {
+          if (timed) timeEvent(track, tick);
           beginEvent();
           takeLyricEvent();
           closeUtf8Run();
-        } else if (kind == kMetaText) {
+        } else if (kind == kMetaText && textEvents) {
+          if (timed) timeEvent(track, tick);
           beginEvent();
           takeTextEvent();
           closeUtf8Run();
@@ -72,6 +88,19 @@ class Extraction {
   bool addedLines() const { return addedLines_; }
 
  private:
+  void timeEvent(int track, std::uint64_t tick) {
+    eventMicros_ = timing_.tempo->micros(track, tick);
+    ++eventNumber_;
+  }
+
+  // Called before the characters of an event go into the pending line: the
+  // first of them starts a syllable.
+  void noteSyllable() {
+    if (timing_.tempo == nullptr || syllableEvent_ == eventNumber_) return;
+    syllables_.push_back({pendingLine_.size(), eventMicros_});
+    syllableEvent_ = eventNumber_;
+  }
+
   // An empty event still moves the singer on: it counts as one space. The
   // text is read in place, in the component's memory, unless a tag asks for
   // it in another encoding.
@@ -122,6 +151,7 @@ class Extraction {
       // A line break inside an event must not cut a run in two.
       if (eventText_[i] == '\r' || eventText_[i] == '\n') closeUtf8Run();
       if (static_cast<unsigned char>(eventText_[i]) < 0x80) return false;
+      noteSyllable();
       if (!utf8RunOpen_) {
         pendingLine_.append(kMarkedUtf8Start);
         utf8RunOpen_ = true;
@@ -133,6 +163,7 @@ class Extraction {
         !encoding_.isLeadByte(static_cast<unsigned char>(eventText_[i]))) {
       return false;
     }
+    noteSyllable();
     pendingLine_.append(eventText_.substr(i, 2));
     ++i;
     return true;
@@ -146,8 +177,9 @@ class Extraction {
       if (c == '\r') {
         completeLine();
       } else if (c == '\n') {
-        addLine("");
+        addLine("", eventMicros_);
       } else {
+        noteSyllable();
         pendingLine_.push_back(c);
       }
     }
@@ -164,9 +196,11 @@ class Extraction {
         closeUtf8Run();
         addPendingLine();
         paragraphPending_ = true;
+        paragraphMicros_ = eventMicros_;
       } else if (c == '@') {
         return;
       } else {
+        noteSyllable();
         pendingLine_.push_back(c);
       }
     }
@@ -191,7 +225,11 @@ class Extraction {
     window_.yield();
   }
 
-  void addLine(std::string_view line) {
+  // micros: the line's time when it has no syllable.
+  void addLine(std::string_view line, std::int64_t micros,
+               std::span<const SyllableStart> syllables = {}) {
+    if (timing_.tempo != nullptr)
+      window_.timedLine({line, syllables.empty() ? micros : syllables.front().micros, syllables});
     AddLyricLine(window_, line);
     addedLines_ = true;
   }
@@ -199,14 +237,27 @@ class Extraction {
   // The pending line, after the empty line a paragraph mark asked for: each
   // line its own, so that the window is given every line break alone.
   void addPendingLine() {
-    if (paragraphPending_) addLine("");
+    if (paragraphPending_) addLine("", paragraphMicros_);
     paragraphPending_ = false;
-    addLine(pendingLine_);
+    addLine(pendingLine_, eventMicros_, syllables_);
     pendingLine_.clear();
+    syllables_.clear();
+    syllableEvent_ = kNoEvent;
   }
+
+  static constexpr std::uint64_t kNoEvent = std::numeric_limits<std::uint64_t>::max();
 
   MidiFileComponent& mf1_;
   LyricsWindow& window_;
+  ExtractionTiming timing_;
+  // With timing: the current event's time and number, the syllables of the
+  // pending line, the event whose syllable the line ends in, and when the
+  // pending paragraph's break came.
+  std::int64_t eventMicros_ = 0;
+  std::uint64_t eventNumber_ = 0;
+  std::vector<SyllableStart> syllables_;
+  std::uint64_t syllableEvent_ = kNoEvent;
+  std::int64_t paragraphMicros_ = 0;
   // ASCII reads the same in every encoding: the window is asked at the
   // first event that needs it.
   TextEncoding encoding_ = Utf8Encoding();
@@ -241,10 +292,21 @@ void addOwnLine(LyricsWindow& window, std::string_view line) {
 
 }  // namespace
 
-void ShowLyrics(MidiFileComponent& mf1, LyricsWindow& window) {
+namespace {
+
+// ShowLyrics, its lines timed when facts is given: read after the file is
+// opened, before its header lines.
+void showLyrics(MidiFileComponent& mf1, LyricsWindow& window, SongFacts* facts,
+                LyricSource source) {
   if (mf1.FilePath().empty()) return;
   const std::filesystem::path keptPath = mf1.FilePath();
   mf1.Operation(kOperationOpen);
+  ExtractionTiming timing;
+  if (facts != nullptr) {
+    *facts = ReadSongFacts(mf1);
+    if (facts->tempo.hasTime()) timing.tempo = &facts->tempo;
+    timing.source = source == LyricSource::Song ? facts->songSource() : source;
+  }
 
   window.setCaption(std::string(kCaptionPrefix) + PathUtf8(keptPath));
   window.clearLyrics();
@@ -254,7 +316,7 @@ void ShowLyrics(MidiFileComponent& mf1, LyricsWindow& window) {
                          " Time Format: " + strForm(mf1.TimeDivision()));
   window.appendLyrics("\r\n");
 
-  Extraction extraction(mf1, window);
+  Extraction extraction(mf1, window, timing);
   extraction.run();
 
   mf1.Operation(kOperationClose);
@@ -265,6 +327,18 @@ void ShowLyrics(MidiFileComponent& mf1, LyricsWindow& window) {
     window.clearLyrics();
     addOwnLine(window, kNoLyrics);
   }
+}
+
+}  // namespace
+
+void ShowLyrics(MidiFileComponent& mf1, LyricsWindow& window) {
+  showLyrics(mf1, window, nullptr, LyricSource::Both);
+}
+
+SongFacts ShowTimedLyrics(MidiFileComponent& mf1, LyricsWindow& window, LyricSource source) {
+  SongFacts facts;
+  showLyrics(mf1, window, &facts, source);
+  return facts;
 }
 
 }  // namespace kelvaro

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "lyrics/lyrics_window.h"
+#include "lyrics/song_facts.h"
 #include "midifile/midi_file_component.h"
 
 namespace kelvaro {
@@ -19,5 +20,14 @@ void AddLyricLine(LyricsWindow& window, std::string_view line);
 // stands: the exception propagates, the lines added so far stay, and mf1 stays
 // open.
 void ShowLyrics(MidiFileComponent& mf1, LyricsWindow& window);
+
+// ShowLyrics with times: once the file is open, a first walk reads its song
+// facts (the tempo map among them); the extraction then takes the lines from
+// source alone (the same lines as the window shows for a file that holds
+// only those events) and tells the window each lyric line's time just before
+// the line is added (LyricsWindow::timedLine). Without a time division that
+// gives ticks a length the lines come untimed. Returns the facts; a failure
+// propagates as in ShowLyrics.
+SongFacts ShowTimedLyrics(MidiFileComponent& mf1, LyricsWindow& window, LyricSource source);
 
 }  // namespace kelvaro

@@ -6,17 +6,55 @@ namespace kelvaro {
 
 void JsonLyrics::finish() {
   if (!streaming()) startStreaming();
-  // The text begins with CR LF, as every line added to it does; what follows
-  // the last CR LF is the last line.
+  if (!linesEnded_) {
+    // The text begins with CR LF, as every line added to it does; what
+    // follows the last CR LF is the last line.
+    if (!skippedFirst_ && line_.empty()) skippedFirst_ = true;
+    addLine(line_);
+    lines_->end();
+    linesEnded_ = true;
+  }
+  if (times_) {
+    times_->end();
+    times_.reset();
+  }
+  output_.text() += '}';
+}
+
+LyricsWindow& JsonLyrics::beginTimes() {
+  if (!streaming()) startStreaming();
   if (!skippedFirst_ && line_.empty()) skippedFirst_ = true;
   addLine(line_);
   lines_->end();
-  output_.text() += '}';
+  linesEnded_ = true;
+  output_.text() += ",\"times\":";
+  times_.emplace(output_, encoding_);
+  return *times_;
+}
+
+void JsonLyrics::Times::appendLyrics(std::string_view bytes) {
+  for (std::size_t at = bytes.find("\r\n"); at != std::string_view::npos;
+       at = bytes.find("\r\n", at + 2)) {
+    if (!announced_) {
+      ++waitingNulls_;
+      continue;
+    }
+    for (; waitingNulls_ > 0; --waitingNulls_) times_.add(nullptr);
+    // Seconds to the millisecond.
+    times_.add(static_cast<double>((*announced_ + 500) / 1000) / 1000.0);
+    announced_.reset();
+  }
+}
+
+void JsonLyrics::Times::end() {
+  for (; waitingNulls_ > 0; --waitingNulls_) times_.add(nullptr);
+  times_.end();
 }
 
 void JsonLyrics::abandon() {
   if (!streaming()) return;
-  lines_->end();
+  if (!linesEnded_) lines_->end();
+  if (times_) times_->end();
   output_.text() += '}';
 }
 

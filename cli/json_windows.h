@@ -3,6 +3,8 @@
 // object holds its facts); the lyrics become the object's lyrics member.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -37,7 +39,8 @@ class SilentReport : public ReportWindow {
   const std::filesystem::path& scanned_;
 };
 
-// The lyrics member: the caption, and the text's lines as they complete.
+// The lyrics member: the caption, the text's lines as they complete, and
+// once they are all out, each line's time.
 class JsonLyrics : public StreamedLyricsWindow {
  public:
   JsonLyrics(FileEncoding& encoding, BufferedOutput& output)
@@ -49,6 +52,9 @@ class JsonLyrics : public StreamedLyricsWindow {
 
   // The lyrics member, also after a failure: what was read so far.
   void finish();
+  // The lines done, the times member begun: the window the timed extraction
+  // then writes them through. Then finish.
+  LyricsWindow& beginTimes();
   // Ends what was begun, and nothing more: after running out of memory.
   void abandon();
   // Written ahead of the lines once the text is long enough to stream.
@@ -67,6 +73,36 @@ class JsonLyrics : public StreamedLyricsWindow {
   std::string shownLine_;  // a line as it reads, kept to save allocating one per line
   bool skippedFirst_ = false;
   std::optional<JsonArrayWriter> lines_;
+  bool linesEnded_ = false;
+
+  // A line's time in seconds, or null for a line that has none (the header
+  // lines, the last empty line), one for each line of the text: the timed
+  // extraction adds the same text again, and a time announced goes to the
+  // line the next line break starts. Nulls wait until a time follows, since
+  // a text without lyrics is replaced by one line at its end.
+  class Times : public LyricsWindow {
+   public:
+    Times(BufferedOutput& output, const FileEncoding& encoding)
+        : times_(output), encoding_(encoding) {}
+    // The encoding the lines were read in, so that the same characters
+    // break them.
+    TextEncoding fileEncoding(std::string_view) override { return encoding_.decoder().encoding(); }
+    void setCaption(std::string_view) override {}
+    void clearLyrics() override { waitingNulls_ = 0; }
+    void appendLyrics(std::string_view bytes) override;
+    void appendOwnLyrics(std::string_view utf8) override { appendLyrics(utf8); }
+    void timedLine(const TimedLyricLine& line) override { announced_ = line.micros; }
+    void showWindow() override {}
+    void yield() override {}
+    void end();
+
+   private:
+    JsonArrayWriter times_;
+    const FileEncoding& encoding_;
+    std::optional<std::int64_t> announced_;
+    std::size_t waitingNulls_ = 0;
+  };
+  std::optional<Times> times_;
 };
 
 }  // namespace kelvaro

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <filesystem>
-#include <stdexcept>
 #include <string>
 
 #include "lyrics/timed_lyrics.h"
@@ -15,9 +14,9 @@ namespace kelvaro {
 enum class LyricsFileForm { Lrc, EnhancedLrc, PlainText };
 
 // A song with no lyrics: nothing to save.
-class NoLyricsError : public std::runtime_error {
+class NoLyricsError : public LyricsError {
  public:
-  using std::runtime_error::runtime_error;
+  using LyricsError::LyricsError;
 };
 
 // The LRC file beside a song: song.kar and song.mid give song.lrc.

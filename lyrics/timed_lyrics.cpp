@@ -158,8 +158,8 @@ TimedLyrics ReadTimedLyrics(const SongSource& song) {
   TimedLineCollector collector(song.encoding);
   const SongFacts facts = ShowTimedLyrics(mf1, collector, LyricSource::Song);
   if (!facts.tempo.hasTime()) {
-    throw std::runtime_error(PathUtf8(song.path) +
-                             ": the lyrics have no times: " + facts.tempo.noTimeCause());
+    throw LyricsError(PathUtf8(song.path) +
+                      ": the lyrics have no times: " + facts.tempo.noTimeCause());
   }
   // Lyrics in ASCII never asked for the encoding; tags outside ASCII read in
   // the one the file's text is guessed to be in.

@@ -10,12 +10,20 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "text/text_encoding.h"
 
 namespace kelvaro {
+
+// Lyrics that cannot be timed or saved, said in a message that names the
+// file.
+class LyricsError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
 
 struct TimedSyllable {
   std::int64_t micros = 0;
@@ -50,8 +58,8 @@ struct SongSource {
 };
 
 // Reads the song. Throws MidiFileError when the file cannot be read, and
-// std::runtime_error naming the file when its time division gives ticks no
-// length. No lyrics give no lines.
+// LyricsError when its time division gives ticks no length. No lyrics give
+// no lines.
 TimedLyrics ReadTimedLyrics(const SongSource& song);
 
 }  // namespace kelvaro

@@ -273,7 +273,7 @@ TEST_F(LyricsFiles, DivisionWithoutTimeIsACleanFailure) {
   try {
     LyricsFileText({song, std::nullopt, std::nullopt}, LyricsFileForm::Lrc);
     ADD_FAILURE() << "no failure";
-  } catch (const std::runtime_error& e) {
+  } catch (const LyricsError& e) {
     EXPECT_NE(std::string(e.what()).find("song.mid: the lyrics have no times: the time division 0"),
               std::string::npos)
         << e.what();

@@ -12,6 +12,7 @@
 #include "lyrics/lyrics_file.h"
 #include "lyrics/timed_lyrics.h"
 #include "midifile/midi_file_component.h"
+#include "support/script_samples.h"
 #include "support/smf_builder.h"
 #include "text/text_encoding.h"
 #include "version.h"
@@ -301,6 +302,30 @@ TEST_F(LyricsFiles, SavedAsEachFormWithTheWindowsText) {
   SaveLyricsFile(source, LyricsFileForm::Lrc, LrcFileName(song), ExistingFile::Replace);
   EXPECT_EQ(smf::readFile(dir.path() / "song.lrc"), LyricsFileText(source, LyricsFileForm::Lrc));
 }
+
+// Karaoke text in each script's own code page, its encoding guessed from the
+// file's text as the windows guess it: the LRC is UTF-8, the title from the
+// track name read the same way.
+class LrcOfScripts : public ::testing::TestWithParam<smf::ScriptSample> {};
+
+TEST_P(LrcOfScripts, ReadInTheGuessedEncodingIntoUtf8) {
+  const smf::ScriptSample& sample = GetParam();
+  Track t;
+  t.trackName(sample.bytes(sample.trackName))
+      .text(0, "@KMIDI KARAOKE FILE")
+      .text(480, "\\" + sample.bytes(sample.lines[0]))
+      .text(240, "/" + sample.bytes(sample.lines[1]))
+      .endOfTrack(480);
+  smf::TempDir dir;
+  const std::filesystem::path song = dir.path() / "song.kar";
+  smf::writeFile(song, smf::file(0, 480, {t}));
+  EXPECT_EQ(LyricsFileText({song, std::nullopt, std::nullopt}, LyricsFileForm::Lrc),
+            std::string("[ti:") + sample.trackName + "]\n[length:00:01]\n" + kMadeBy +
+                "[00:00.50]" + sample.lines[0] + "\n[00:00.75]" + sample.lines[1] + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Scripts, LrcOfScripts, ::testing::ValuesIn(smf::ScriptSamples()),
+                         [](const auto& param) { return std::string(param.param.script); });
 
 TEST(LrcTime, RoundsToTheNearestHundredthAndCarries) {
   EXPECT_EQ(LrcTime(0), "00:00.00");

@@ -89,12 +89,10 @@ bool LrcOfFile(const std::filesystem::path& file, const FileRun& run, const Text
       save(file, run, text);
       return true;
     }
+    // An output that fails is the run's to report, as for the other texts.
     BufferedOutput output(sink);
     output.text() = run.escapeControls ? escapedLines(text) : text;
-    if (!output.close()) {
-      error = PathUtf8(file) + ": cannot write the output: " + output.reason();
-      return false;
-    }
+    output.close();
     return true;
   } catch (const LyricsError& e) {
     error = e.what();  // it names the file

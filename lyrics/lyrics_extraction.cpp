@@ -55,9 +55,23 @@ class Extraction {
       : mf1_(mf1), window_(window), timing_(timing) {}
 
   void run() {
-    const bool timed = timing_.tempo != nullptr;
-    const bool lyricEvents = timing_.source != LyricSource::TextEvents;
-    const bool textEvents = timing_.source != LyricSource::LyricEvents;
+    if (timing_.tempo != nullptr) {
+      walk<true>();
+    } else {
+      walk<false>();
+    }
+    if (paragraphPending_ || !pendingLine_.empty()) addPendingLine();
+  }
+
+  bool addedLines() const { return addedLines_; }
+
+ private:
+  // The walk over every message, the hot path: untimed, as the window runs
+  // it, it reads no delta times and takes every lyric and text event.
+  template <bool kTimed>
+  void walk() {
+    const bool lyricEvents = !kTimed || timing_.source != LyricSource::TextEvents;
+    const bool textEvents = !kTimed || timing_.source != LyricSource::LyricEvents;
     const int trackCount = mf1_.TrackCount();
     for (int track = 1; track <= trackCount; ++track) {
       window_.yield();
@@ -66,28 +80,24 @@ class Extraction {
       std::uint64_t tick = 0;
       for (std::int32_t message = 1; message <= messageCount; ++message) {
         mf1_.CurrentMessage(message);
-        if (timed) tick += mf1_.DeltaTime();
+        if constexpr (kTimed) tick += mf1_.DeltaTime();
         if (mf1_.StatusByte() != kStatusMeta) continue;
         const int kind = mf1_.MetaKind();
         if (kind == kMetaLyric && lyricEvents) {
-          if (timed) timeEvent(track, tick);
+          if constexpr (kTimed) timeEvent(track, tick);
           beginEvent();
           takeLyricEvent();
           closeUtf8Run();
         } else if (kind == kMetaText && textEvents) {
-          if (timed) timeEvent(track, tick);
+          if constexpr (kTimed) timeEvent(track, tick);
           beginEvent();
           takeTextEvent();
           closeUtf8Run();
         }
       }
     }
-    if (paragraphPending_ || !pendingLine_.empty()) addPendingLine();
   }
 
-  bool addedLines() const { return addedLines_; }
-
- private:
   void timeEvent(int track, std::uint64_t tick) {
     eventMicros_ = timing_.tempo->micros(track, tick);
     ++eventNumber_;

@@ -18,7 +18,7 @@
 // the place (track, byte offset) and the cause.
 //
 // Opening reads the file and locates its chunks only; a track is decoded when
-// it is selected, and only the current track's index is kept (6 bytes a
+// it is selected, and only the current track's index is kept (5 bytes a
 // message).
 #pragma once
 
@@ -97,7 +97,7 @@ class MidiFileComponent {
   std::int32_t MessageCount() const;  // 27
   // The ticks since the track's previous message (since its start for the
   // first), as written: read from the file's bytes when asked, like the
-  // rest of the message.
+  // rest of the message, so that a walk that does not ask pays nothing.
   std::uint32_t DeltaTime() const;
   std::string_view SysExData() const;         // 28: F0 data as stored, "" for others
   void SysExData(const std::string& data);    // 28: staged until operation 7
@@ -160,7 +160,7 @@ class MidiFileComponent {
   const std::uint8_t* bytes_ = nullptr;
   const std::uint32_t* offsets_ = nullptr;
   const std::uint8_t* statuses_ = nullptr;
-  const std::uint8_t* deltaLengths_ = nullptr;
+  std::size_t trackBegin_ = 0;  // where the current track's events begin
   std::size_t messageCount_ = 0;
   std::size_t slot_ = kNoMessage;
   std::size_t byteCount_ = 0;
@@ -177,7 +177,10 @@ inline int MidiFileComponent::StatusByte() const { return statuses_[currentSlot(
 
 inline std::uint32_t MidiFileComponent::DeltaTime() const {
   const std::size_t slot = currentSlot();
-  return DecodeDelta(bytes_, offsets_[slot], deltaLengths_[slot]);
+  const std::size_t begin =
+      slot == 0 ? trackBegin_
+                : EventEnd(bytes_, byteCount_, offsets_[slot - 1], statuses_[slot - 1]);
+  return DecodeDelta(bytes_, begin, offsets_[slot]);
 }
 
 inline std::string_view MidiFileComponent::MetaText() const {

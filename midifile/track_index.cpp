@@ -18,13 +18,6 @@ std::string hexByte(std::uint8_t b) {
   return text;
 }
 
-// Data bytes of a channel message by the high half of its status: program
-// change and channel pressure take one, the others two. A table rather than
-// tests: this runs once for nearly every event of a file.
-constexpr std::uint8_t kChannelDataLength[8] = {2, 2, 2, 2, 1, 1, 2, 0};
-
-std::size_t channelDataLength(std::uint8_t status) { return kChannelDataLength[(status >> 4) & 7]; }
-
 const char* varLenProblem(ByteCursor::VarLen r) {
   return r == ByteCursor::VarLen::TooLong ? "is longer than 4 bytes"
                                           : "runs past the end of the track";
@@ -64,16 +57,13 @@ bool IndexTrack(const std::uint8_t* data, std::size_t begin, std::size_t end, Tr
   if (index.capacity < mostEvents) {
     index.eventOffsets.reset();
     index.statuses.reset();
-    index.deltaLengths.reset();
     index.eventOffsets.reset(new std::uint32_t[mostEvents]);
     index.statuses.reset(new std::uint8_t[mostEvents]);
-    index.deltaLengths.reset(new std::uint8_t[mostEvents]);
     index.capacity = mostEvents;
   }
   index.count = 0;
   std::uint32_t* offsets = index.eventOffsets.get();
   std::uint8_t* statuses = index.statuses.get();
-  std::uint8_t* deltaLengths = index.deltaLengths.get();
   std::size_t count = 0;
 
   ByteCursor c(data, begin, end);
@@ -90,7 +80,6 @@ bool IndexTrack(const std::uint8_t* data, std::size_t begin, std::size_t end, Tr
       return false;
     }
     const std::size_t statusAt = c.position();
-    const auto deltaLength = static_cast<std::uint8_t>(statusAt - eventAt);
     // Explicit and running status alternate unpredictably in real files, so
     // the choice is made without a branch.
     const std::uint8_t first = c.peek();
@@ -104,7 +93,7 @@ bool IndexTrack(const std::uint8_t* data, std::size_t begin, std::size_t end, Tr
 
     if (status < 0xF0) {
       running = status;
-      const std::size_t n = channelDataLength(status);
+      const std::size_t n = ChannelDataLength(status);
       if (c.remaining() < n) {
         error = {statusAt, "a channel event runs past the end of the track"};
         return false;
@@ -118,7 +107,6 @@ bool IndexTrack(const std::uint8_t* data, std::size_t begin, std::size_t end, Tr
       const std::uint8_t type = c.readU8();
       if (!skipSizedData(c, "meta event", error)) return false;
       offsets[count] = static_cast<std::uint32_t>(statusAt);
-      deltaLengths[count] = deltaLength;
       statuses[count++] = status;
       if (type == kEndOfTrack) break;  // bytes after it are kept, not events
       continue;
@@ -129,7 +117,6 @@ bool IndexTrack(const std::uint8_t* data, std::size_t begin, std::size_t end, Tr
       return false;
     }
     offsets[count] = static_cast<std::uint32_t>(statusAt);
-    deltaLengths[count] = deltaLength;
     statuses[count++] = status;
   }
   index.count = count;

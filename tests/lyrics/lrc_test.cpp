@@ -12,6 +12,7 @@
 #include "lyrics/lyrics_file.h"
 #include "lyrics/timed_lyrics.h"
 #include "midifile/midi_file_component.h"
+#include "midifile/path_utf8.h"
 #include "support/script_samples.h"
 #include "support/smf_builder.h"
 #include "text/text_encoding.h"
@@ -288,7 +289,7 @@ TEST_F(LyricsFiles, SavedAsEachFormWithTheWindowsText) {
   const SongSource source{song, std::nullopt, std::nullopt};
   SaveLyricsFile(source, LyricsFileForm::PlainText, dir.path() / "song.txt", ExistingFile::Keep);
   EXPECT_EQ(smf::readFile(dir.path() / "song.txt"),
-            "           File name: " + song.string() +
+            "           File name: " + PathUtf8(song) +
                 "\n           No of tracks:  1\n           Track Format:  0 Time Format:  480\n"
                 "\n          Hello\n          world\n          \n");
   SaveLyricsFile(source, LyricsFileForm::EnhancedLrc, LrcFileName(song), ExistingFile::Keep);

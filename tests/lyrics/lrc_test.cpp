@@ -9,10 +9,12 @@
 #include <vector>
 
 #include "lyrics/lrc_text.h"
+#include "lyrics/lyrics_extraction.h"
 #include "lyrics/lyrics_file.h"
 #include "lyrics/timed_lyrics.h"
 #include "midifile/midi_file_component.h"
 #include "midifile/path_utf8.h"
+#include "support/fake_lyrics_window.h"
 #include "support/script_samples.h"
 #include "support/smf_builder.h"
 #include "text/text_encoding.h"
@@ -327,6 +329,64 @@ TEST_P(LrcOfScripts, ReadInTheGuessedEncodingIntoUtf8) {
 
 INSTANTIATE_TEST_SUITE_P(Scripts, LrcOfScripts, ::testing::ValuesIn(smf::ScriptSamples()),
                          [](const auto& param) { return std::string(param.param.script); });
+
+// The window's own extraction, timed: each lyric line it is given is
+// announced first, with its time and its syllables' places in its bytes; both
+// kinds of event, in the window's order. Untimed, nothing is announced.
+struct TimingWindow : FakeLyricsWindow {
+  struct Announced {
+    std::string bytes;
+    std::int64_t micros;
+    std::vector<std::pair<std::size_t, std::int64_t>> syllables;
+    std::size_t textBefore;  // the text's length when it was announced
+  };
+  std::vector<Announced> announced;
+  void timedLine(const TimedLyricLine& line) override {
+    Announced a{std::string(line.bytes), line.micros, {}, text.size()};
+    for (const SyllableStart& s : line.syllables) a.syllables.emplace_back(s.offset, s.micros);
+    announced.push_back(a);
+  }
+};
+
+TEST(TimedExtraction, AnnouncesEachLineTheWindowIsGivenWithItsTimes) {
+  Track t;
+  t.lyric(0, "Hel").lyric(240, "lo\r\n").text(240, "\\Next/").lyric(480, "x").endOfTrack();
+  smf::TempDir dir;
+  const std::filesystem::path song = dir.path() / "song.kar";
+  smf::writeFile(song, smf::file(0, 480, {t}));
+  MidiFileComponent mf1;
+  mf1.FilePath(song);
+  TimingWindow window;
+  const SongFacts facts = ShowTimedLyrics(mf1, window, LyricSource::Both);
+  EXPECT_EQ(facts.lyricSyllables, 3u);
+  EXPECT_EQ(facts.textSyllables, 1u);
+  EXPECT_EQ(facts.endMicros, 1'000'000);
+  using Syllables = std::vector<std::pair<std::size_t, std::int64_t>>;
+  ASSERT_EQ(window.announced.size(), 6u);
+  // "Hello" at CR; the LF's empty line; "\" adds the empty pending line and
+  // asks for a paragraph's; "Next" after it; "x" at the end.
+  EXPECT_EQ(window.announced[0].bytes, "Hello");
+  EXPECT_EQ(window.announced[0].micros, 0);
+  EXPECT_EQ(window.announced[0].syllables, (Syllables{{0, 0}, {3, 250'000}}));
+  EXPECT_EQ(window.announced[1].bytes, "");
+  EXPECT_EQ(window.announced[1].micros, 250'000);
+  EXPECT_EQ(window.announced[2].micros, 500'000);
+  EXPECT_EQ(window.announced[3].micros, 500'000);
+  EXPECT_EQ(window.announced[4].bytes, "Next");
+  EXPECT_EQ(window.announced[4].syllables, (Syllables{{0, 500'000}}));
+  EXPECT_EQ(window.announced[5].bytes, "x");
+  EXPECT_EQ(window.announced[5].micros, 1'000'000);
+  // Each announced just before the window is given it.
+  for (const auto& a : window.announced) {
+    EXPECT_EQ(window.text.substr(a.textBefore, 12 + a.bytes.size()), "\r\n          " + a.bytes);
+  }
+
+  TimingWindow untimed;
+  mf1.FilePath(song);
+  ShowLyrics(mf1, untimed);
+  EXPECT_TRUE(untimed.announced.empty());
+  EXPECT_EQ(untimed.text, window.text);
+}
 
 TEST(LrcTime, RoundsToTheNearestHundredthAndCarries) {
   EXPECT_EQ(LrcTime(0), "00:00.00");

@@ -228,7 +228,7 @@ std::string HelpText() {
       "       kelvaro --lrc|--elrc [--save [--overwrite]] [OPTIONS] PATH...\n"
       "\n"
       "Reports the tracks and SysEx messages of Standard MIDI Files (.mid, .kar)\n"
-      "and shows their lyrics.\n"
+      "and shows their lyrics, also with their times as LRC.\n"
       "\n"
       "  FILE              start the windows and open FILE as if chosen with Open\n"
       "  --report PATH...  print the SysEx report of each file, as the report box\n"
@@ -296,8 +296,9 @@ std::string HelpText() {
   }
   help +=
       "\n"
-      "Exit status: 0 done, 1 a file could not be read or written (the output so\n"
-      "far on standard output, the reason on standard error), 2 usage error.\n";
+      "Exit status: 0 done, 1 a file could not be read or written, or has no lyrics\n"
+      "for --lrc (the output so far on standard output, the reason on standard\n"
+      "error), 2 usage error.\n";
   return help;
 }
 

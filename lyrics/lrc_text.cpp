@@ -1,6 +1,6 @@
 #include "lyrics/lrc_text.h"
 
-#include <cstdio>
+#include <charconv>
 
 #include "version.h"
 
@@ -15,9 +15,12 @@ void appendTag(std::string& out, const char* name, const std::string& value) {
   out += "]\n";
 }
 
+// At least two digits: 7 gives "07", 123 gives "123".
 std::string twoDigits(std::int64_t n) {
-  char text[24];
-  std::snprintf(text, sizeof text, "%02lld", static_cast<long long>(n));
+  char digits[24];
+  const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+  std::string text(digits, end);
+  if (text.size() < 2) text.insert(0, 2 - text.size(), '0');
   return text;
 }
 

@@ -1,5 +1,7 @@
 #include "lyrics/lyrics_file.h"
 
+#include <system_error>
+
 #include "lyrics/lrc_text.h"
 #include "lyrics/lyrics_extraction.h"
 #include "midifile/atomic_file_write.h"
@@ -90,6 +92,13 @@ void WriteLyricsFile(const std::filesystem::path& target, const std::string& tex
 
 void SaveLyricsFile(const SongSource& song, LyricsFileForm form,
                     const std::filesystem::path& target, ExistingFile existing) {
+  // Lyrics saved over the song would lose it, whatever was agreed.
+  std::error_code same;
+  if (!song.bytes && std::filesystem::equivalent(target, song.path, same)) {
+    throw LyricsError(PathUtf8(target) +
+                      ": cannot save the lyrics there: that is the song itself; nothing was "
+                      "written");
+  }
   WriteLyricsFile(target, LyricsFileText(song, form), existing);
 }
 

@@ -38,7 +38,8 @@ void WriteLyricsFile(const std::filesystem::path& target, const std::string& tex
 
 // Both: what a window calls once its user has chosen the form and the file
 // (and agreed to replace it, when it exists: ExistingFile::Replace). Nothing
-// is written when the song cannot be read or has no lyrics.
+// is written when the song cannot be read or has no lyrics, nor over the
+// song itself (LyricsError).
 void SaveLyricsFile(const SongSource& song, LyricsFileForm form,
                     const std::filesystem::path& target, ExistingFile existing);
 

@@ -305,6 +305,11 @@ TEST_F(LyricsFiles, SavedAsEachFormWithTheWindowsText) {
             LyricsFileText(source, LyricsFileForm::EnhancedLrc));
   SaveLyricsFile(source, LyricsFileForm::Lrc, LrcFileName(song), ExistingFile::Replace);
   EXPECT_EQ(smf::readFile(dir.path() / "song.lrc"), LyricsFileText(source, LyricsFileForm::Lrc));
+  // Never over the song, though the user agreed to replace the file chosen.
+  const smf::Bytes songBytes = smf::readFile(song);
+  EXPECT_THROW(SaveLyricsFile(source, LyricsFileForm::PlainText, song, ExistingFile::Replace),
+               LyricsError);
+  EXPECT_EQ(smf::readFile(song), songBytes);
 }
 
 // Karaoke text in each script's own code page, its encoding guessed from the

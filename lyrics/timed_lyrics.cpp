@@ -15,43 +15,6 @@
 namespace kelvaro {
 namespace {
 
-// A line's bytes as the extraction made them, with where its syllables start.
-struct LineBytes {
-  std::string bytes;
-  std::int64_t micros = 0;
-  std::vector<SyllableStart> syllables;
-};
-
-// Takes the timed lines and keeps the encoding the text is read in; the text
-// itself is not wanted.
-class TimedLineCollector : public LyricsWindow {
- public:
-  TimedLineCollector(const std::optional<TextEncoding>& chosen) : chosen_(chosen) {}
-
-  TextEncoding fileEncoding(std::string_view fileBytes) override {
-    if (!encoding_) encoding_ = chosen_ ? *chosen_ : LyricsWindow::fileEncoding(fileBytes);
-    return *encoding_;
-  }
-  void setCaption(std::string_view) override {}
-  void clearLyrics() override {}
-  void appendLyrics(std::string_view) override {}
-  void appendOwnLyrics(std::string_view) override {}
-  void timedLine(const TimedLyricLine& line) override {
-    lines_.push_back(
-        {std::string(line.bytes), line.micros, {line.syllables.begin(), line.syllables.end()}});
-  }
-  void showWindow() override {}
-  void yield() override {}
-
-  const std::vector<LineBytes>& lines() const { return lines_; }
-  bool encodingTold() const { return encoding_.has_value(); }
-
- private:
-  const std::optional<TextEncoding>& chosen_;
-  std::optional<TextEncoding> encoding_;
-  std::vector<LineBytes> lines_;
-};
-
 // A line break or other control character inside a line would start a line
 // of its own in an LRC file: it shows as a space.
 void flattenControls(std::string& text) {
@@ -64,12 +27,12 @@ void flattenControls(std::string& text) {
 // reads it (whether a line is UTF-8 is decided on the whole line), with a
 // control byte the line lacks put between the syllables, which reads as
 // itself in every encoding and falls between whole characters.
-std::vector<TimedSyllable> syllablesOf(const LineBytes& line, const TextDecoder& decoder) {
+std::vector<TimedSyllable> syllablesOf(const TimedLyricLine& line, const TextDecoder& decoder) {
   std::vector<TimedSyllable> syllables;
   if (line.syllables.empty()) return syllables;
   char separator = 0;
   for (char c = 1; c < 0x20; ++c) {
-    if (c != '\t' && c != '\n' && c != '\r' && line.bytes.find(c) == std::string::npos) {
+    if (c != '\t' && c != '\n' && c != '\r' && line.bytes.find(c) == std::string_view::npos) {
       separator = c;
       break;
     }
@@ -82,7 +45,7 @@ std::vector<TimedSyllable> syllablesOf(const LineBytes& line, const TextDecoder&
       const std::size_t end =
           i + 1 < line.syllables.size() ? line.syllables[i + 1].offset : line.bytes.size();
       if (i > 0) marked.push_back(separator);
-      marked.append(line.bytes, begin, end - begin);
+      marked.append(line.bytes.substr(begin, end - begin));
     }
     std::string shown;
     decoder.appendLine(shown, marked);
@@ -103,7 +66,7 @@ std::vector<TimedSyllable> syllablesOf(const LineBytes& line, const TextDecoder&
       const std::size_t end =
           i + 1 < line.syllables.size() ? line.syllables[i + 1].offset : line.bytes.size();
       std::string& text = texts.emplace_back();
-      decoder.appendLine(text, std::string_view(line.bytes).substr(begin, end - begin));
+      decoder.appendLine(text, line.bytes.substr(begin, end - begin));
     }
   }
   // Bytes before the first syllable (none today) belong to it.
@@ -137,6 +100,42 @@ std::string tagText(std::string_view bytes, const TextDecoder& decoder) {
   if (first == std::string::npos) return {};
   return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
+
+// Takes the timed lines, read into UTF-8 as they come, and keeps the encoding
+// the text is read in; the window's text itself is not wanted. Lines before
+// the encoding is first asked for hold ASCII alone, which reads the same in
+// every encoding.
+class TimedLineCollector : public LyricsWindow {
+ public:
+  explicit TimedLineCollector(const std::optional<TextEncoding>& chosen) : chosen_(chosen) {}
+
+  TextEncoding fileEncoding(std::string_view fileBytes) override {
+    if (!told_) {
+      decoder_ = TextDecoder(chosen_ ? *chosen_ : LyricsWindow::fileEncoding(fileBytes));
+      told_ = true;
+    }
+    return decoder_.encoding();
+  }
+  void setCaption(std::string_view) override {}
+  void clearLyrics() override {}
+  void appendLyrics(std::string_view) override {}
+  void appendOwnLyrics(std::string_view) override {}
+  void timedLine(const TimedLyricLine& line) override {
+    lines_.push_back({line.micros, syllablesOf(line, decoder_)});
+  }
+  void showWindow() override {}
+  void yield() override {}
+
+  std::vector<TimedLine>& lines() { return lines_; }
+  bool encodingTold() const { return told_; }
+  const TextDecoder& decoder() const { return decoder_; }
+
+ private:
+  const std::optional<TextEncoding>& chosen_;
+  TextDecoder decoder_;
+  bool told_ = false;
+  std::vector<TimedLine> lines_;
+};
 
 std::optional<std::string> nonEmpty(std::string text) {
   if (text.empty()) return std::nullopt;
@@ -174,12 +173,10 @@ TimedLyrics ReadTimedLyrics(const SongSource& song) {
     collector.fileEncoding(mf1.FileBytes());
     mf1.Operation(kOperationClose);
   }
-  const TextDecoder decoder(collector.encodingTold() ? collector.fileEncoding({}) : Utf8Encoding());
+  const TextDecoder& decoder = collector.decoder();
 
   TimedLyrics lyrics;
-  for (const LineBytes& line : collector.lines()) {
-    lyrics.lines.push_back({line.micros, syllablesOf(line, decoder)});
-  }
+  lyrics.lines = std::move(collector.lines());
   // Lines of several tracks come track by track.
   std::stable_sort(lyrics.lines.begin(), lyrics.lines.end(),
                    [](const TimedLine& a, const TimedLine& b) { return a.micros < b.micros; });

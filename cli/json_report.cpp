@@ -192,11 +192,7 @@ JsonOfFileResult JsonOfFile(const std::filesystem::path& file, const JsonRequest
       openFile(mf1, file, standardInput);
       lyrics.emplace(encoding, output);
       lyrics->beginMember(object);
-      ShowLyrics(mf1, *lyrics);
-      // The times take a walk of their own, so that the lines stream as
-      // they complete and the times after them.
-      openFile(mf1, file, standardInput);
-      ShowTimedLyrics(mf1, lyrics->beginTimes(), LyricSource::Both);
+      ShowLyricsWithTicks(mf1, *lyrics, lyrics->ticks());
       lyrics->finish();
       lyrics.reset();
     }

@@ -4,6 +4,28 @@
 
 namespace kelvaro {
 
+void JsonLyrics::clearLyrics() {
+  StreamedLyricsWindow::clearLyrics();
+  times_.clear();
+  announced_.reset();
+}
+
+// Every CR LF starts a line of the member, one in the program's own text and
+// in the file's alike.
+void JsonLyrics::appendLyrics(std::string_view bytes) {
+  for (std::size_t at = bytes.find("\r\n"); at != std::string_view::npos;
+       at = bytes.find("\r\n", at + 2)) {
+    const TimeRun place = announced_ ? *announced_ : TimeRun{0, 0, 1};
+    announced_.reset();
+    if (!times_.empty() && times_.back().track == place.track && times_.back().tick == place.tick) {
+      ++times_.back().count;
+    } else {
+      times_.push_back(place);
+    }
+  }
+  StreamedLyricsWindow::appendLyrics(bytes);
+}
+
 void JsonLyrics::finish() {
   if (!streaming()) startStreaming();
   if (!linesEnded_) {
@@ -14,47 +36,25 @@ void JsonLyrics::finish() {
     lines_->end();
     linesEnded_ = true;
   }
-  if (times_) {
-    times_->end();
-    times_.reset();
-  }
-  output_.text() += '}';
-}
-
-LyricsWindow& JsonLyrics::beginTimes() {
-  if (!streaming()) startStreaming();
-  if (!skippedFirst_ && line_.empty()) skippedFirst_ = true;
-  addLine(line_);
-  lines_->end();
-  linesEnded_ = true;
   output_.text() += ",\"times\":";
-  times_.emplace(output_, encoding_);
-  return *times_;
-}
-
-void JsonLyrics::Times::appendLyrics(std::string_view bytes) {
-  for (std::size_t at = bytes.find("\r\n"); at != std::string_view::npos;
-       at = bytes.find("\r\n", at + 2)) {
-    if (!announced_) {
-      ++waitingNulls_;
-      continue;
+  JsonArrayWriter times(output_);
+  const TempoMap tempo = ticks_.tempoMap();
+  for (const TimeRun& run : times_) {
+    Json time(nullptr);
+    if (run.track != 0 && tempo.hasTime()) {
+      // Seconds to the millisecond.
+      const std::int64_t millis = (tempo.micros(run.track, run.tick) + 500) / 1000;
+      time = Json(static_cast<double>(millis) / 1000.0);
     }
-    for (; waitingNulls_ > 0; --waitingNulls_) times_.add(nullptr);
-    // Seconds to the millisecond.
-    times_.add(static_cast<double>((*announced_ + 500) / 1000) / 1000.0);
-    announced_.reset();
+    for (std::size_t i = 0; i < run.count; ++i) times.add(time);
   }
-}
-
-void JsonLyrics::Times::end() {
-  for (; waitingNulls_ > 0; --waitingNulls_) times_.add(nullptr);
-  times_.end();
+  times.end();
+  output_.text() += '}';
 }
 
 void JsonLyrics::abandon() {
   if (!streaming()) return;
   if (!linesEnded_) lines_->end();
-  if (times_) times_->end();
   output_.text() += '}';
 }
 

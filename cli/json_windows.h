@@ -9,12 +9,14 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "cli/buffered_output.h"
 #include "cli/copy_policy.h"
 #include "cli/file_encoding.h"
 #include "cli/json_writer.h"
 #include "cli/streamed_lyrics_window.h"
+#include "lyrics/lyrics_extraction.h"
 #include "report/report_window.h"
 
 namespace kelvaro {
@@ -40,7 +42,7 @@ class SilentReport : public ReportWindow {
 };
 
 // The lyrics member: the caption, the text's lines as they complete, and
-// once they are all out, each line's time.
+// once they are all out, each line's time, from the same timed extraction.
 class JsonLyrics : public StreamedLyricsWindow {
  public:
   JsonLyrics(FileEncoding& encoding, BufferedOutput& output)
@@ -50,11 +52,19 @@ class JsonLyrics : public StreamedLyricsWindow {
     return encoding_.decoderFor(fileBytes).encoding();
   }
 
-  // The lyrics member, also after a failure: what was read so far.
+  // The extraction announces where each line's time is: it goes to the line
+  // the next line break starts.
+  void timedLine(const TimedLyricLine& line) override {
+    announced_ = TimeRun{line.track, line.tick, 1};
+  }
+  // What the extraction fills with the tempo events it meets.
+  LyricTicks& ticks() { return ticks_; }
+  void clearLyrics() override;
+  void appendLyrics(std::string_view bytes) override;
+
+  // The lyrics member, also after a failure: what was read so far, and the
+  // times of those lines.
   void finish();
-  // The lines done, the times member begun: the window the timed extraction
-  // then writes them through. Then finish.
-  LyricsWindow& beginTimes();
   // Ends what was begun, and nothing more: after running out of memory.
   void abandon();
   // Written ahead of the lines once the text is long enough to stream.
@@ -75,34 +85,19 @@ class JsonLyrics : public StreamedLyricsWindow {
   std::optional<JsonArrayWriter> lines_;
   bool linesEnded_ = false;
 
-  // A line's time in seconds, or null for a line that has none (the header
-  // lines, the last empty line), one for each line of the text: the timed
-  // extraction adds the same text again, and a time announced goes to the
-  // line the next line break starts. Nulls wait until a time follows, since
-  // a text without lyrics is replaced by one line at its end.
-  class Times : public LyricsWindow {
-   public:
-    Times(BufferedOutput& output, const FileEncoding& encoding)
-        : times_(output), encoding_(encoding) {}
-    // The encoding the lines were read in, so that the same characters
-    // break them.
-    TextEncoding fileEncoding(std::string_view) override { return encoding_.decoder().encoding(); }
-    void setCaption(std::string_view) override {}
-    void clearLyrics() override { waitingNulls_ = 0; }
-    void appendLyrics(std::string_view bytes) override;
-    void appendOwnLyrics(std::string_view utf8) override { appendLyrics(utf8); }
-    void timedLine(const TimedLyricLine& line) override { announced_ = line.micros; }
-    void showWindow() override {}
-    void yield() override {}
-    void end();
-
-   private:
-    JsonArrayWriter times_;
-    const FileEncoding& encoding_;
-    std::optional<std::int64_t> announced_;
-    std::size_t waitingNulls_ = 0;
+  // Where each line's time is in the file (track 0 for a line without one:
+  // the header lines, the last empty line), gathered as the lines go out and
+  // placed in time once the file is read, after them. Kept as runs of one
+  // place: a run of line breaks in one event makes millions of lines of one
+  // time.
+  struct TimeRun {
+    int track;
+    std::uint64_t tick;
+    std::size_t count;
   };
-  std::optional<Times> times_;
+  std::vector<TimeRun> times_;
+  std::optional<TimeRun> announced_;  // the place of the line the next break starts
+  LyricTicks ticks_;
 };
 
 }  // namespace kelvaro

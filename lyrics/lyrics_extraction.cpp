@@ -43,19 +43,27 @@ constexpr std::string_view kIndent = "          ";  // ten spaces
 constexpr std::string_view kCaptionPrefix = "Quavertide Lyric Display - ";
 constexpr std::string_view kNoLyrics = "There are no lyrics in this file";
 
-// When lines are timed: the tempo map and the events the lines come from.
+// When lines are timed: the tempo map and the events the lines come from;
+// or, with no map yet, where the walk gathers the tempo events for the
+// window to place the lines in time once the file is read.
 struct ExtractionTiming {
   const TempoMap* tempo = nullptr;
   LyricSource source = LyricSource::Both;
+  std::vector<TempoChange>* tempoChanges = nullptr;
 };
+
+constexpr int kMetaTempo = 0x51;
 
 class Extraction {
  public:
   Extraction(MidiFileComponent& mf1, LyricsWindow& window, ExtractionTiming timing = {})
-      : mf1_(mf1), window_(window), timing_(timing) {}
+      : mf1_(mf1),
+        window_(window),
+        timing_(timing),
+        timed_(timing.tempo != nullptr || timing.tempoChanges != nullptr) {}
 
   void run() {
-    if (timing_.tempo != nullptr) {
+    if (timed_) {
       walk<true>();
     } else {
       walk<false>();
@@ -83,6 +91,9 @@ class Extraction {
         if constexpr (kTimed) tick += mf1_.DeltaTime();
         if (mf1_.StatusByte() != kStatusMeta) continue;
         const int kind = mf1_.MetaKind();
+        if constexpr (kTimed) {
+          if (kind == kMetaTempo && timing_.tempoChanges != nullptr) gatherTempo(track, tick);
+        }
         if (kind == kMetaLyric && lyricEvents) {
           if constexpr (kTimed) timeEvent(track, tick);
           beginEvent();
@@ -99,15 +110,23 @@ class Extraction {
   }
 
   void timeEvent(int track, std::uint64_t tick) {
-    eventMicros_ = timing_.tempo->micros(track, tick);
+    event_ = {0, timing_.tempo != nullptr ? timing_.tempo->micros(track, tick) : 0, track, tick};
     ++eventNumber_;
+  }
+
+  void gatherTempo(int track, std::uint64_t tick) {
+    const std::string_view data = mf1_.MetaText();
+    if (data.size() < 3) return;
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(data[i]); };
+    timing_.tempoChanges->push_back(
+        {track, tick, static_cast<std::uint32_t>(byte(0) << 16 | byte(1) << 8 | byte(2))});
   }
 
   // Called before the characters of an event go into the pending line: the
   // first of them starts a syllable.
   void noteSyllable() {
-    if (timing_.tempo == nullptr || syllableEvent_ == eventNumber_) return;
-    syllables_.push_back({pendingLine_.size(), eventMicros_});
+    if (!timed_ || syllableEvent_ == eventNumber_) return;
+    syllables_.push_back({pendingLine_.size(), event_.micros, event_.track, event_.tick});
     syllableEvent_ = eventNumber_;
   }
 
@@ -187,7 +206,7 @@ class Extraction {
       if (c == '\r') {
         completeLine();
       } else if (c == '\n') {
-        addLine("", eventMicros_);
+        addLine("", event_);
       } else {
         noteSyllable();
         pendingLine_.push_back(c);
@@ -206,7 +225,7 @@ class Extraction {
         closeUtf8Run();
         addPendingLine();
         paragraphPending_ = true;
-        paragraphMicros_ = eventMicros_;
+        paragraphTime_ = event_;
       } else if (c == '@') {
         return;
       } else {
@@ -235,11 +254,13 @@ class Extraction {
     window_.yield();
   }
 
-  // micros: the line's time when it has no syllable.
-  void addLine(std::string_view line, std::int64_t micros,
+  // when: the line's time when it has no syllable.
+  void addLine(std::string_view line, const SyllableStart& when,
                std::span<const SyllableStart> syllables = {}) {
-    if (timing_.tempo != nullptr)
-      window_.timedLine({line, syllables.empty() ? micros : syllables.front().micros, syllables});
+    if (timed_) {
+      const SyllableStart& time = syllables.empty() ? when : syllables.front();
+      window_.timedLine({line, time.micros, syllables, time.track, time.tick});
+    }
     AddLyricLine(window_, line);
     addedLines_ = true;
   }
@@ -247,9 +268,9 @@ class Extraction {
   // The pending line, after the empty line a paragraph mark asked for: each
   // line its own, so that the window is given every line break alone.
   void addPendingLine() {
-    if (paragraphPending_) addLine("", paragraphMicros_);
+    if (paragraphPending_) addLine("", paragraphTime_);
     paragraphPending_ = false;
-    addLine(pendingLine_, eventMicros_, syllables_);
+    addLine(pendingLine_, event_, syllables_);
     pendingLine_.clear();
     syllables_.clear();
     syllableEvent_ = kNoEvent;
@@ -260,14 +281,15 @@ class Extraction {
   MidiFileComponent& mf1_;
   LyricsWindow& window_;
   ExtractionTiming timing_;
+  bool timed_;  // lines are announced with their times or ticks
   // With timing: the current event's time and number, the syllables of the
   // pending line, the event whose syllable the line ends in, and when the
   // pending paragraph's break came.
-  std::int64_t eventMicros_ = 0;
+  SyllableStart event_;  // its offset unused
   std::uint64_t eventNumber_ = 0;
   std::vector<SyllableStart> syllables_;
   std::uint64_t syllableEvent_ = kNoEvent;
-  std::int64_t paragraphMicros_ = 0;
+  SyllableStart paragraphTime_;
   // ASCII reads the same in every encoding: the window is asked at the
   // first event that needs it.
   TextEncoding encoding_ = Utf8Encoding();
@@ -306,12 +328,17 @@ namespace {
 
 // ShowLyrics, its lines timed when facts is given: read after the file is
 // opened, before its header lines.
-void showLyrics(MidiFileComponent& mf1, LyricsWindow& window, SongFacts* facts,
-                LyricSource source) {
+void showLyrics(MidiFileComponent& mf1, LyricsWindow& window, SongFacts* facts, LyricSource source,
+                LyricTicks* ticks = nullptr) {
   if (mf1.FilePath().empty()) return;
   const std::filesystem::path keptPath = mf1.FilePath();
   mf1.Operation(kOperationOpen);
   ExtractionTiming timing;
+  if (ticks != nullptr) {
+    ticks->format = mf1.FileFormat();
+    ticks->division = mf1.TimeDivision();
+    timing.tempoChanges = &ticks->tempoChanges;
+  }
   if (facts != nullptr) {
     *facts = ReadSongFacts(mf1);
     if (facts->tempo.hasTime()) timing.tempo = &facts->tempo;
@@ -349,6 +376,11 @@ SongFacts ShowTimedLyrics(MidiFileComponent& mf1, LyricsWindow& window, LyricSou
   SongFacts facts;
   showLyrics(mf1, window, &facts, source);
   return facts;
+}
+
+void ShowLyricsWithTicks(MidiFileComponent& mf1, LyricsWindow& window, LyricTicks& ticks) {
+  ticks = LyricTicks{};
+  showLyrics(mf1, window, nullptr, LyricSource::Both, &ticks);
 }
 
 }  // namespace kelvaro

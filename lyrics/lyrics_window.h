@@ -18,19 +18,26 @@
 namespace kelvaro {
 
 // Where a syllable (the characters one lyric or text event adds to a line)
-// starts in the line's bytes, and when it is sung.
+// starts in the line's bytes, and when it is sung: its event's track and
+// ticks since the track's start, and its time when the tempo map is known
+// (0 otherwise).
 struct SyllableStart {
   std::size_t offset = 0;
   std::int64_t micros = 0;
+  int track = 0;
+  std::uint64_t tick = 0;
 };
 
 // A lyric line with its time: that of its first syllable, or for a line that
 // has none (an empty line, a paragraph's break) that of the event that made
-// it. Valid during the call only.
+// it, as the track and tick it comes from and, when the tempo map is known,
+// in microseconds (0 otherwise). Valid during the call only.
 struct TimedLyricLine {
   std::string_view bytes;
   std::int64_t micros = 0;
   std::span<const SyllableStart> syllables;
+  int track = 0;
+  std::uint64_t tick = 0;
 };
 
 class LyricsWindow {

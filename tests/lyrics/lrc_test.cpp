@@ -345,10 +345,12 @@ struct TimingWindow : FakeLyricsWindow {
     std::int64_t micros;
     std::vector<std::pair<std::size_t, std::int64_t>> syllables;
     std::size_t textBefore;  // the text's length when it was announced
+    int track;
+    std::uint64_t tick;
   };
   std::vector<Announced> announced;
   void timedLine(const TimedLyricLine& line) override {
-    Announced a{std::string(line.bytes), line.micros, {}, text.size()};
+    Announced a{std::string(line.bytes), line.micros, {}, text.size(), line.track, line.tick};
     for (const SyllableStart& s : line.syllables) a.syllables.emplace_back(s.offset, s.micros);
     announced.push_back(a);
   }
@@ -392,6 +394,35 @@ TEST(TimedExtraction, AnnouncesEachLineTheWindowIsGivenWithItsTimes) {
   ShowLyrics(mf1, untimed);
   EXPECT_TRUE(untimed.announced.empty());
   EXPECT_EQ(untimed.text, window.text);
+}
+
+// In one walk, for a window that streams its lines: each line announced by
+// its track and tick, the tempo events gathered as met, even from a track
+// after the lyrics, and placed in time at the end.
+TEST(TimedExtraction, WithTicksGathersTheTempoToPlaceTheLinesAfterTheWalk) {
+  Track words, tempo;
+  words.lyric(480, "a\r").lyric(480, "b\r").endOfTrack();
+  tempo.tempo(0, 1000000).tempo(480, 250000).endOfTrack();
+  smf::TempDir dir;
+  const std::filesystem::path song = dir.path() / "song.mid";
+  smf::writeFile(song, smf::file(1, 480, {words, tempo}));
+  MidiFileComponent mf1;
+  mf1.FilePath(song);
+  TimingWindow window;
+  LyricTicks ticks;
+  ShowLyricsWithTicks(mf1, window, ticks);
+  ASSERT_EQ(window.announced.size(), 2u);
+  EXPECT_EQ(window.announced[0].micros, 0);
+  EXPECT_EQ(window.announced[0].track, 1);
+  EXPECT_EQ(window.announced[0].tick, 480u);
+  EXPECT_EQ(window.announced[1].tick, 960u);
+  EXPECT_EQ(ticks.format, 1);
+  EXPECT_EQ(ticks.division, 480);
+  EXPECT_EQ(ticks.tempoChanges.size(), 2u);
+  const TempoMap map = ticks.tempoMap();
+  // 480 ticks at 1 s, then 480 at 0.25 s.
+  EXPECT_EQ(map.micros(1, 480), 1'000'000);
+  EXPECT_EQ(map.micros(1, 960), 1'250'000);
 }
 
 TEST(LrcTime, RoundsToTheNearestHundredthAndCarries) {

@@ -115,11 +115,8 @@ class Extraction {
   }
 
   void gatherTempo(int track, std::uint64_t tick) {
-    const std::string_view data = mf1_.MetaText();
-    if (data.size() < 3) return;
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(data[i]); };
-    timing_.tempoChanges->push_back(
-        {track, tick, static_cast<std::uint32_t>(byte(0) << 16 | byte(1) << 8 | byte(2))});
+    if (const auto micros = TempoOfEvent(mf1_.MetaText()))
+      timing_.tempoChanges->push_back({track, tick, *micros});
   }
 
   // Called before the characters of an event go into the pending line: the

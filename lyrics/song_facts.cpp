@@ -58,11 +58,7 @@ SongFacts ReadSongFacts(MidiFileComponent& mf1) {
       const int kind = mf1.MetaKind();
       const std::string_view text = mf1.MetaText();
       if (kind == kMetaTempo) {
-        if (text.size() >= 3) {
-          const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-          changes.push_back(
-              {track, tick, static_cast<std::uint32_t>(byte(0) << 16 | byte(1) << 8 | byte(2))});
-        }
+        if (const auto micros = TempoOfEvent(text)) changes.push_back({track, tick, *micros});
       } else if (kind == kMetaLyric) {
         if (lyricAddsCharacters(text)) ++facts.lyricSyllables;
       } else if (kind == kMetaText) {

@@ -12,7 +12,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kelvaro {
@@ -62,6 +64,16 @@ class TempoMap {
   std::vector<Timeline> timelines_;  // one for the file, or one a track
   Timeline defaultTimeline_;         // for a track without tempo events of its own
 };
+
+// A quarter note's length in a tempo event's data (FF 51 03 tt tt tt); none
+// when the data is shorter than its three bytes. Bytes after them are left.
+inline std::optional<std::uint32_t> TempoOfEvent(std::string_view data) {
+  if (data.size() < 3) return std::nullopt;
+  const auto byte = [&](std::size_t i) {
+    return static_cast<std::uint32_t>(static_cast<unsigned char>(data[i]));
+  };
+  return byte(0) << 16 | byte(1) << 8 | byte(2);
+}
 
 // a * b / c rounded down, for a * b beyond 64 bits; c > 0 and b * c within them.
 std::uint64_t MulDiv(std::uint64_t a, std::uint64_t b, std::uint64_t c);

@@ -15,6 +15,7 @@
 #include "cli/file_list.h"
 #include "cli/file_text.h"
 #include "cli/json_report.h"
+#include "cli/lrc_of_file.h"
 #include "cli/ordered_runner.h"
 #include "cli/output_writer.h"
 #include "cli/progress_line.h"
@@ -110,8 +111,13 @@ FileResult readFile(const CommandLine& commandLine, const ListedFile& file, cons
   run.encoding = commandLine.encoding;
   run.copy = copy;
   run.escapeControls = escapeControls;
+  run.enhancedLrc = commandLine.enhancedLrc;
+  run.saveLrc = commandLine.save;
   bool done = false;
-  if (commandLine.mode == CommandLine::Mode::Report) {
+  if (commandLine.mode == CommandLine::Mode::Lrc) {
+    done = LrcOfFile(file.path, run, sink, result.error);
+    result.wroteNewFile = done && commandLine.save;
+  } else if (commandLine.mode == CommandLine::Mode::Report) {
     done = ReportOfFile(file.path, run, sink, result.error);
     result.wroteNewFile = done && commandLine.writeNewFile;
   } else {
@@ -130,7 +136,8 @@ bool IsCollectionRun(const CommandLine& commandLine) {
 int RunCollection(const CommandLine& commandLine, std::FILE* out, std::FILE* err) {
   const std::vector<ListedFile> files = ListFiles(commandLine.paths, commandLine.recursive);
   const bool several = namesSeveralFiles(commandLine);
-  const bool separated = several && !commandLine.json;
+  // Saved LRC files leave nothing to separate.
+  const bool separated = several && !commandLine.json && !commandLine.save;
   // With several files the "==> PATH <==" lines are the output's structure,
   // which nothing from a file may imitate; one file's text stays as the
   // windows show it.
@@ -141,6 +148,7 @@ int RunCollection(const CommandLine& commandLine, std::FILE* out, std::FILE* err
 
   RunCopies copies;
   if (commandLine.writeNewFile) copies = planCopies(files);
+  if (commandLine.save) copies.refusals = PlanLrcSaves(files, copies.inputs);
 
   std::vector<FileResult> results(ahead);
   OutputWriter outWriter(out);
@@ -178,7 +186,7 @@ int RunCollection(const CommandLine& commandLine, std::FILE* out, std::FILE* err
     CopyPolicy copy;
     copy.overwrite = commandLine.overwrite;
     copy.inputs = &copies.inputs;
-    if (commandLine.writeNewFile) copy.refusal = copies.refusals[index];
+    if (commandLine.writeNewFile || commandLine.save) copy.refusal = copies.refusals[index];
     try {
       slot = readFile(commandLine, files[index], copy, escaped, sink);
     } catch (const std::exception& e) {

@@ -192,7 +192,7 @@ JsonOfFileResult JsonOfFile(const std::filesystem::path& file, const JsonRequest
       openFile(mf1, file, standardInput);
       lyrics.emplace(encoding, output);
       lyrics->beginMember(object);
-      ShowLyrics(mf1, *lyrics);
+      ShowLyricsWithTicks(mf1, *lyrics, lyrics->ticks());
       lyrics->finish();
       lyrics.reset();
     }

@@ -77,7 +77,8 @@ TEST_F(KelvaroCollection, JsonWithLyricsAndTheNewFile) {
       "caption": "Quavertide Lyric Display - songs/B.KAR",
       "lines": ["           File name: songs/B.KAR", "           No of tracks:  1",
                 "           Track Format:  0 Time Format:  96", "",
-                "          La la", "          caf\u00e9", "          "]})"));
+                "          La la", "          caf\u00e9", "          "],
+      "times": [null, null, null, null, 0.0, 0.0, null]})"));
   EXPECT_EQ(r.err, "kelvaro: 2 files: 2 read, 2 written, 0 failed\n");
 }
 

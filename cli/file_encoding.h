@@ -22,6 +22,7 @@ class FileEncoding {
   }
   const TextDecoder& decoderFor(std::string_view fileBytes) {
     decoder_ = TextDecoder(chosen_ ? *chosen_ : GuessFileEncoding(fileBytes));
+    decided_ = true;
     return decoder_;
   }
   // The same, and the stream reads what follows in it.
@@ -32,10 +33,15 @@ class FileEncoding {
   // UTF-8 until decoderFor: text that never needed it is ASCII, which reads
   // the same in every encoding.
   const TextDecoder& decoder() const { return decoder_; }
+  // Whether decoderFor has settled the encoding, and whether it was guessed
+  // rather than chosen by name.
+  bool decided() const { return decided_; }
+  bool guessed() const { return !chosen_; }
 
  private:
   std::optional<TextEncoding> chosen_;
   TextDecoder decoder_;
+  bool decided_ = false;
 };
 
 }  // namespace kelvaro

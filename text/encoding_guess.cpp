@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <map>
 #include <optional>
 #include <vector>
 
 #include "text/codec.h"
+#include "text/reading_likelihood.h"
 #include "text/reading_oddities.h"
 #include "text/text_decoder.h"
 #include "text/utf16_text.h"
@@ -19,8 +19,6 @@ namespace kelvaro {
 namespace {
 
 constexpr std::size_t kSampleLimit = 16 * 1024;
-// Events asked about one by one when the answer for all of them fails.
-constexpr std::size_t kSecondGuessEvents = 200;
 
 constexpr unsigned char kTextEvent = 0x01;
 constexpr unsigned char kTrackName = 0x03;
@@ -85,17 +83,6 @@ constexpr std::string_view kGuessable[] = {
     "ISO-8859-2", "ISO-8859-5", "ISO-8859-7", "ISO-8859-8", "ISO-8859-9", "ISO-8859-15",
 };
 
-// The common encodings in the order they are tried for text too short for
-// the detector, the earlier winning a tie. Among the two-byte sets, text of
-// one reads in the next with rarer characters more often than the other way
-// round: Chinese rarely reads as Korean without a Hanja, while Korean reads
-// as everyday Chinese; Traditional Chinese reads as Simplified with rare
-// characters more often than the reverse.
-constexpr std::string_view kShortTextOrder[] = {
-    "CP1252", "MACINTOSH", "CP1250", "CP1251", "CP1253",  "CP1255", "CP1256",
-    "CP874",  "CP1258",    "CP949",  "CP932",  "GB18030", "CP950",
-};
-
 // The Windows code pages of the ISO and Mac scripts the detector may name:
 // karaoke files were written on Windows, and the two agree on most letters
 // (Mac Cyrillic and Windows-1251 on the lower case), so short text cannot
@@ -110,76 +97,72 @@ constexpr std::pair<std::string_view, std::string_view> kWindowsSiblings[] = {
     {"VISCII", "CP1258"},      {"MAC-CENTRALEUROPE", "CP1250"},
 };
 
-// The candidates a detector's answer stands for, in order: the Windows code
-// page of its script, then the answer itself when the guess may choose it.
-std::vector<std::string> candidatesOfAnswer(const std::string& answer) {
-  std::vector<std::string> names;
-  if (answer.empty()) return names;
+// The Windows code page a detector's answer stands for, or the answer itself
+// when the guess may choose it; empty when neither.
+std::string encodingOfAnswer(const std::string& answer) {
+  if (answer.empty()) return {};
   for (const auto& [other, windows] : kWindowsSiblings) {
-    if (answer == other) names.emplace_back(windows);
+    if (answer == other) return std::string(windows);
   }
   if (const std::optional<TextEncoding> encoding = FindEncoding(answer)) {
     const bool guessable = std::find(std::begin(kGuessable), std::end(kGuessable),
                                      encoding->name) != std::end(kGuessable);
-    if (guessable) names.push_back(encoding->name);
+    if (guessable) return encoding->name;
   }
-  return names;
+  return {};
 }
 
-// The answers for the events one by one, most frequent first.
-std::vector<std::string> answersByEvent(std::string_view sample, const std::string& rejected) {
-  std::map<std::string, std::size_t> votes;
-  std::size_t asked = 0;
-  while (!sample.empty() && asked < kSecondGuessEvents) {
-    const std::size_t end = sample.find('\n');
-    const std::string_view event = sample.substr(0, end);
-    sample.remove_prefix(end == std::string_view::npos ? sample.size() : end + 1);
-    if (IsAscii(event)) continue;
-    ++asked;
-    std::string answer = detectorAnswer(event);
-    if (!answer.empty() && answer != rejected) ++votes[answer];
-  }
-  std::vector<std::pair<std::string, std::size_t>> ranked(votes.begin(), votes.end());
-  std::stable_sort(ranked.begin(), ranked.end(),
-                   [](const auto& a, const auto& b) { return a.second > b.second; });
-  std::vector<std::string> answers;
-  for (auto& [answer, count] : ranked) answers.push_back(answer);
-  return answers;
+// How much a wrong reading's oddities (reading_oddities.h) weigh, in nats,
+// beside the statistics of its characters.
+constexpr double kOddityCost = 1.5;
+// The detector's answer is one voice, weighed by how much text it saw: a
+// tenth of a nat a byte outside ASCII, at most 6 nats. On a few bytes its
+// answer is noise, and the statistics decide.
+constexpr double kDetectorCostPerByte = 0.1;
+constexpr double kDetectorCostLimit = 6.0;
+
+std::size_t bytesOutsideAscii(std::string_view bytes) {
+  return static_cast<std::size_t>(std::count_if(
+      bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }));
 }
 
-// The candidates in order of preference, each read once and scored by its
-// oddities (reading_oddities.h): the fewest wins, the earlier of equals.
+// Every encoding the guess may choose that reads the text cleanly, scored by
+// the likelihood of its reading (reading_likelihood.h), its oddities and the
+// detector's voice: the lowest cost wins, the earlier of equals.
 class CandidateRace {
  public:
-  explicit CandidateRace(std::string_view text) : text_(text) {}
+  CandidateRace(std::string_view text, std::string detectorAnswer)
+      : text_(text),
+        detector_(std::move(detectorAnswer)),
+        detectorWeight_(
+            std::min(kDetectorCostLimit,
+                     kDetectorCostPerByte * static_cast<double>(bytesOutsideAscii(text)))) {}
 
-  // False once a candidate read without any oddity: none can beat it.
-  bool consider(const std::string& name) {
-    if (std::find(tried_.begin(), tried_.end(), name) != tried_.end()) return true;
-    tried_.push_back(name);
+  void consider(std::string_view name) {
     std::optional<TextEncoding> encoding = FindEncoding(name);
-    if (!encoding) return true;
+    if (!encoding) return;
     const std::optional<std::string> reading = cleanReading(text_, *encoding);
-    if (!reading) return true;
-    // A Latin answer that reads the text as Windows-1252 does ("Don’t" in
-    // Windows-1250) is taken as Western: the menu says so, and text further
-    // on reads as the most common script does.
+    if (!reading) return;
+    // A reading the same as Windows-1252's ("Don’t" in Windows-1250) is
+    // taken as Western: the menu says so, and text further on reads as the
+    // most common script does.
     if (!western_) western_ = cleanReading(text_, Windows1252Encoding()).value_or("");
-    if (*reading == *western_) encoding = Windows1252Encoding();
-    const int oddities = OdditiesOfReading(*reading) + RareCharacters(text_, *encoding);
-    if (!best_ || oddities < bestOddities_) {
+    if (*reading == *western_ && !(*encoding == Windows1252Encoding())) return;
+    double cost = ReadingCost(*reading, *encoding) + kOddityCost * OdditiesOfReading(*reading);
+    if (encoding->name == detector_) cost -= detectorWeight_;
+    if (!best_ || cost < bestCost_) {
       best_ = encoding;
-      bestOddities_ = oddities;
+      bestCost_ = cost;
     }
-    return oddities > 0;
   }
   std::optional<TextEncoding> best() const { return best_; }
 
  private:
   std::string_view text_;
-  std::vector<std::string> tried_;
+  std::string detector_;
+  double detectorWeight_;
   std::optional<TextEncoding> best_;
-  int bestOddities_ = 0;
+  double bestCost_ = 0;
   std::optional<std::string> western_;  // the Windows-1252 reading; empty if none
 };
 
@@ -290,32 +273,8 @@ FileText GatherFileText(std::string_view fileBytes) {
 
 TextEncoding GuessTextEncoding(const FileText& text) {
   if (text.allUtf8) return Utf8Encoding();
-  const std::string first = detectorAnswer(text.sample);
-  CandidateRace race(scoredPart(text.sample));
-  auto considerAll = [&race](const std::vector<std::string>& names) {
-    for (const std::string& name : names) {
-      if (!race.consider(name)) return false;
-    }
-    return true;
-  };
-  // The detector's answer, then Western, the most common script of all; the
-  // detector's answers for the events one by one (it may know short lines
-  // better alone), only when its answer for all of them read nothing, as
-  // each costs a detector run; then every common encoding, for text too
-  // short for the detector.
-  bool open = considerAll(candidatesOfAnswer(first));
-  const bool answerRead = race.best().has_value();
-  open = open && race.consider(std::string(Windows1252Encoding().name));
-  if (open && !answerRead) {
-    for (const std::string& answer : answersByEvent(text.sample, first)) {
-      if (!(open = considerAll(candidatesOfAnswer(answer)))) break;
-    }
-  }
-  if (open) {
-    for (const std::string_view name : kShortTextOrder) {
-      if (!race.consider(std::string(name))) break;
-    }
-  }
+  CandidateRace race(scoredPart(text.sample), encodingOfAnswer(detectorAnswer(text.sample)));
+  for (const std::string_view name : kGuessable) race.consider(name);
   return race.best().value_or(Windows1252Encoding());
 }
 

@@ -143,12 +143,13 @@ class CandidateRace {
     if (!encoding) return;
     const std::optional<std::string> reading = cleanReading(text_, *encoding);
     if (!reading) return;
-    // A reading the same as Windows-1252's ("Don’t" in Windows-1250) is
-    // taken as Western: the menu says so, and text further on reads as the
-    // most common script does.
-    if (!western_) western_ = cleanReading(text_, Windows1252Encoding()).value_or("");
-    if (*reading == *western_ && !(*encoding == Windows1252Encoding())) return;
     double cost = ReadingCost(*reading, *encoding) + kOddityCost * OdditiesOfReading(*reading);
+    // A reading the same as Windows-1252's ("Don’t" in Windows-1250, "rõõm"
+    // in Baltic) is taken as Western, with the likelihood of the languages
+    // that explain it best: the menu says Western, and text further on
+    // reads as the most common script does.
+    if (!western_) western_ = cleanReading(text_, Windows1252Encoding()).value_or("");
+    if (*reading == *western_) encoding = Windows1252Encoding();
     if (encoding->name == detector_) cost -= detectorWeight_;
     if (!best_ || cost < bestCost_) {
       best_ = encoding;

@@ -39,7 +39,7 @@ constexpr SymbolCost kSymbols[] = {
     {0xA0, 9.5},    {0xA1, 7.5},   {0xA2, 10.0},  {0xA3, 9.0},   {0xA5, 10.0},   {0xA7, 10.5},
     {0xA9, 8.0},    {0xAA, 10.0},  {0xAB, 7.5},   {0xAE, 9.0},   {0xB0, 8.5},    {0xB2, 10.5},
     {0xB3, 11.0},   {0xB4, 8.5},   {0xB7, 9.0},   {0xBA, 9.5},   {0xBB, 7.5},    {0xBF, 7.5},
-    {0x2013, 7.0},  {0x2014, 7.5}, {0x2018, 7.0}, {0x2019, 5.0}, {0x201A, 10.0}, {0x201C, 6.5},
+    {0x2013, 7.0},  {0x2014, 7.5}, {0x2018, 7.0}, {0x2019, 5.0}, {0x201A, 12.0}, {0x201C, 6.5},
     {0x201D, 6.5},  {0x201E, 8.0}, {0x2022, 9.0}, {0x2026, 7.0}, {0x20AC, 9.0},  {0x2122, 9.0},
     {0x266A, 10.0}, {0x5F3, 9.0},  {0x5F4, 9.0},  {0x60C, 7.0},  {0x61B, 9.0},   {0x61F, 7.5},
     {0x640, 10.0},  {0x387, 9.0},  {0x37E, 8.0},  {0x3000, 7.0}, {0x3001, 7.0},  {0x3002, 7.0},
@@ -53,6 +53,15 @@ bool standsApart(char32_t c) {
          c == 0xB3 || c == 0xA3 || c == 0xA5 || c == 0x20AC || c == 0xA2;
 }
 constexpr double kGluedSign = 3.0;
+
+// Punctuation between two letters of a word ("No‘l", "Se–or"): only an
+// apostrophe, a hyphen or a middle dot joins letters.
+constexpr double kSignInsideWord = 5.0;
+
+bool joinsLetters(char32_t c) {
+  return c == '\'' || c == '-' || c == 0x2019 || c == 0xB7 || c == 0x2010 || c == 0x2011 ||
+         c == 0x5F3 || c == 0x5F4;
+}
 
 // A word of ASCII letters in a language of another script: a name or an
 // English word in a Russian or a Chinese song, rarer than in a Western one.
@@ -196,27 +205,65 @@ double transitionCost(const ts::LanguageTable& language, char32_t first, char32_
   return -std::log(p);
 }
 
+const ts::LanguageTable* table(const char* name);
+
+// The letters of ASCII and their pairs, as a language of another script
+// writes them: as English does.
+const ts::LanguageTable& latinTable(const ts::LanguageTable& language) {
+  static const ts::LanguageTable* english = table("en");
+  return isLatinScript(language) || english == nullptr ? language : *english;
+}
+
+// The cost of an ASCII letter or a word's edge after an ASCII letter or a
+// word's edge: the language tells its own words apart from others by them
+// ("czy", "nie" are Polish); a language of another script reads them as
+// English.
+double asciiTransition(const ts::LanguageTable& language, char32_t before, char32_t now) {
+  if (before == kBoundary && now == kBoundary) return 0;
+  const ts::LanguageTable& latin = latinTable(language);
+  return transitionCost(latin, before, now, characterProbability(latin, now));
+}
+
 // Only what differs between readings of the same bytes is counted: the
 // characters outside ASCII, the pairs they make with their neighbours, and
 // the shape of the words.
 double alphabeticCost(const ts::LanguageTable& language, const std::vector<char32_t>& text) {
   double cost = 0;
   char32_t before = kBoundary;
-  bool gluedBefore = false;  // the last character was a sign that stands apart
+  bool gluedBefore = false;      // the last character was a sign that stands apart
+  bool letterBefore = false;     // the last character was a letter
+  bool signAfterLetter = false;  // the last character was a sign right after a letter
   WordShape shape(isLatinScript(language));
   auto leave = [&](char32_t next) {
     if (before >= 0x80) {
       cost += transitionCost(language, before, next, characterProbability(language, next));
+    } else if (before != kBoundary) {
+      cost += asciiTransition(language, before, next);
     }
+  };
+  auto letterNow = [&] {
+    if (signAfterLetter) cost += kSignInsideWord;
+    signAfterLetter = false;
+    letterBefore = true;
+  };
+  auto signNow = [&](char32_t c) {
+    signAfterLetter = letterBefore && !joinsLetters(c) && c != ' ';
+    letterBefore = false;
   };
   for (const char32_t raw : text) {
     if (raw < 0x80) {
       const char32_t c = isAsciiLetter(raw) ? (raw | 0x20) : kBoundary;
-      leave(c);
+      if (before >= 0x80) {
+        leave(c);
+      } else {
+        cost += asciiTransition(language, before, c);
+      }
       if (c == kBoundary) {
         shape.edge();
+        signNow(raw);
       } else {
         cost += shape.letter(raw);
+        letterNow();
       }
       before = c;
       gluedBefore = false;
@@ -226,18 +273,27 @@ double alphabeticCost(const ts::LanguageTable& language, const std::vector<char3
     if (const double alone = characterProbability(language, c); alone > 0) {
       cost += transitionCost(language, before, c, alone) + shape.letter(raw);
       if (gluedBefore) cost += kGluedSign;
+      letterNow();
       before = c;
       gluedBefore = false;
       continue;
     }
     const double symbol = symbolCost(raw);
-    const bool letter = symbol < 0 && isLetter(raw);
+    if (symbol < 0 && isLetter(raw)) {
+      // A letter the language's table lacks: its own cost, and the word
+      // goes on.
+      const bool ownScript = isLatinLetter(raw) && isLatinScript(language);
+      cost += (ownScript ? kUnknownLetterOfItsScript : kUnknownLetter) + shape.letter(raw);
+      letterNow();
+      before = kBoundary;
+      gluedBefore = false;
+      continue;
+    }
     if (symbol >= 0 && standsApart(raw) && before >= 0x80) cost += kGluedSign;
     leave(kBoundary);
     shape.edge();
-    const double unknownLetter =
-        isLatinLetter(raw) && isLatinScript(language) ? kUnknownLetterOfItsScript : kUnknownLetter;
-    cost += symbol >= 0 ? symbol : letter ? unknownLetter : kUnknownSymbol;
+    signNow(raw);
+    cost += symbol >= 0 ? symbol : kUnknownSymbol;
     gluedBefore = symbol >= 0 && standsApart(raw);
     before = kBoundary;
   }
@@ -248,7 +304,7 @@ double alphabeticCost(const ts::LanguageTable& language, const std::vector<char3
 // A character of these scripts written right against a Latin letter, with
 // no space ("Ragtimeｲ", "ｻeｻ"): Chinese and Japanese text sets Latin words
 // apart; half-width katakana against a Latin letter are a wrong reading's mark.
-constexpr double kGluedToLatin = 2.5;
+constexpr double kGluedToLatin = 3.0;
 constexpr double kHalfWidthGluedToLatin = 4.0;
 
 double gluedToLatin(char32_t c) {
@@ -262,6 +318,9 @@ double ideographicCost(const ts::LanguageTable& language, const std::vector<char
   char32_t before = kBoundary;
   for (const char32_t c : text) {
     if (c < 0x80) {
+      const char32_t folded = isAsciiLetter(c) ? (c | 0x20) : kBoundary;
+      const char32_t last = isAsciiLetter(before) ? (before | 0x20) : kBoundary;
+      cost += asciiTransition(language, last, folded);
       if (isAsciiLetter(c)) {
         cost += shape.letter(c) + gluedToLatin(before);
       } else {
@@ -270,6 +329,7 @@ double ideographicCost(const ts::LanguageTable& language, const std::vector<char
       before = c;
       continue;
     }
+    if (isAsciiLetter(before)) cost += asciiTransition(language, before | 0x20, kBoundary);
     shape.edge();
     if (isAsciiLetter(before)) cost += gluedToLatin(c);
     before = c;
@@ -309,8 +369,8 @@ constexpr std::array<const char*, 13> kCyrillic = {"ru", "uk", "bg"};
 constexpr EncodingLanguages kEncodingLanguages[] = {
     {"CP1252", 0.0, kWestern},      {"CP932", 2.0, {"ja", "ja-kana"}},
     {"GB18030", 2.0, {"zh-Hans"}},  {"CP950", 2.5, {"zh-Hant"}},
-    {"CP949", 3.0, {"ko"}},         {"CP1251", 2.5, kCyrillic},
-    {"CP1250", 3.0, kCentral},      {"MACINTOSH", 3.5, kWestern},
+    {"CP949", 3.0, {"ko"}},         {"CP1251", 2.0, kCyrillic},
+    {"CP1250", 2.5, kCentral},      {"MACINTOSH", 3.5, kWestern},
     {"CP1253", 3.5, {"el"}},        {"CP1255", 3.5, {"he"}},
     {"CP1256", 3.5, {"ar"}},        {"CP874", 3.5, {"th"}},
     {"CP1254", 3.5, {"tr"}},        {"CP1257", 4.5, {"lt", "lv", "et"}},
@@ -335,6 +395,11 @@ const ts::LanguageTable* table(const char* name) {
   return nullptr;
 }
 
+// How much rarer a language is than the others its encoding writes, in
+// nats: Japanese written in half-width katakana alone, as programs of the
+// 1980s did, is a small part of the Japanese files.
+double languageRarity(std::string_view language) { return language == "ja-kana" ? 1.6 : 0.0; }
+
 struct Explained {
   double cost = std::numeric_limits<double>::infinity();
   std::string language;
@@ -349,7 +414,7 @@ Explained explain(std::string_view utf8, const EncodingLanguages& group) {
     if (name == nullptr) break;
     const ts::LanguageTable* language = table(name);
     if (language == nullptr) continue;
-    const double cost = languageCost(*language, text);
+    const double cost = languageCost(*language, text) + languageRarity(name);
     costs.push_back(cost);
     if (cost < best.cost) best = {cost, name};
   }

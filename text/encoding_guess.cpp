@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "text/reading_likelihood.h"
 #include "text/reading_oddities.h"
 #include "text/text_decoder.h"
+#include "text/text_statistics.h"
 #include "text/utf16_text.h"
 #include "text/utf8.h"
 
@@ -47,6 +49,32 @@ std::string detectorAnswer(std::string_view bytes) {
   return answer;
 }
 
+// The compiled table of a single-byte code page (text_statistics.h), which
+// the guess reads its candidates with, alike on every system; none for the
+// two-byte ones, which the system's converter reads.
+const text_statistics::SingleByteTable* singleByteTable(std::string_view name) {
+  for (std::size_t i = 0; i < text_statistics::kSingleByteTableCount; ++i) {
+    if (name == text_statistics::kSingleByteTables[i].name) {
+      return &text_statistics::kSingleByteTables[i];
+    }
+  }
+  return nullptr;
+}
+
+// The character a letter and a following tone mark make (Windows-1258
+// writes them apart; the display joins them, and the guess reads them as
+// shown); 0 when they make none.
+char32_t composedOf(char32_t letter, char32_t mark) {
+  if (mark < 0x300 || mark > 0x323) return 0;
+  const auto* begin = text_statistics::kCompositions;
+  const auto* end = begin + text_statistics::kCompositionCount;
+  const auto* it =
+      std::lower_bound(begin, end, std::pair{letter, mark}, [](const auto& e, const auto& v) {
+        return e.letter < v.first || (e.letter == v.first && e.mark < v.second);
+      });
+  return it != end && it->letter == letter && it->mark == mark ? it->composed : 0;
+}
+
 // Decoded without an invalid sequence and without C1 controls or private
 // use characters, which text in the right encoding never holds.
 std::optional<std::string> cleanReading(std::string_view bytes, const TextEncoding& encoding) {
@@ -60,6 +88,24 @@ std::optional<std::string> cleanReading(std::string_view bytes, const TextEncodi
       if (b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D) return std::nullopt;
     }
     AppendWindows1252(utf8, bytes);
+  } else if (const text_statistics::SingleByteTable* table = singleByteTable(encoding.name)) {
+    utf8.reserve(bytes.size() * 2);
+    std::optional<char32_t> held;  // a letter a tone mark may still join
+    for (const char c : bytes) {
+      const auto b = static_cast<unsigned char>(c);
+      const char32_t character = b < 0x80 ? b : table->upper[b - 0x80];
+      if (character == 0 && b != 0) return std::nullopt;
+      if (held) {
+        if (const char32_t composed = composedOf(*held, character)) {
+          AppendUtf8(utf8, composed);
+          held.reset();
+          continue;
+        }
+        AppendUtf8(utf8, *held);
+      }
+      held = character;
+    }
+    if (held) AppendUtf8(utf8, *held);
   } else {
     Codec codec(encoding.name);
     if (codec.decode(bytes, utf8) != 0) return std::nullopt;
@@ -126,55 +172,89 @@ std::size_t bytesOutsideAscii(std::string_view bytes) {
       bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }));
 }
 
-// Every encoding the guess may choose that reads the text cleanly, scored by
-// the likelihood of its reading (reading_likelihood.h), its oddities and the
-// detector's voice: the lowest cost wins, the earlier of equals.
-class CandidateRace {
- public:
-  CandidateRace(std::string_view text, std::string detectorAnswer)
-      : text_(text),
-        detector_(std::move(detectorAnswer)),
-        detectorWeight_(
-            std::min(kDetectorCostLimit,
-                     kDetectorCostPerByte * static_cast<double>(bytesOutsideAscii(text)))) {}
+// The system's converter loads a module for each encoding and unloads it
+// when its last converter closes, so each guess would load the two-byte
+// candidates' modules afresh: one idle converter each, kept for the
+// program's life, keeps them loaded.
+void keepConvertersLoaded() {
+  static const std::vector<std::unique_ptr<Codec>> kept = [] {
+    std::vector<std::unique_ptr<Codec>> codecs;
+    for (const std::string_view name : kGuessable) {
+      if (singleByteTable(name) == nullptr) {
+        codecs.push_back(std::make_unique<Codec>(std::string(name)));
+      }
+    }
+    return codecs;
+  }();
+  (void)kept;
+}
 
-  void consider(std::string_view name) {
-    std::optional<TextEncoding> encoding = FindEncoding(name);
-    if (!encoding) return;
-    const std::optional<std::string> reading = cleanReading(text_, *encoding);
-    if (!reading) return;
+// A candidate as the guess reads it: its name and kind, all that reading
+// and scoring need, without asking the converter for the rest (which loads
+// its module) until the candidate has won.
+TextEncoding candidateEncoding(std::string_view name) {
+  if (name == Windows1252Encoding().name) return Windows1252Encoding();
+  const auto kind = singleByteTable(name) != nullptr ? TextEncoding::Kind::SingleByte
+                                                     : TextEncoding::Kind::DoubleByte;
+  return TextEncoding{std::string(name), "", std::string(name), kind, {}};
+}
+
+// A candidate that reads the text cleanly, with the cost of its reading:
+// its likelihood (reading_likelihood.h), its oddities, less the detector's
+// voice. The lowest cost wins, the earlier of equals.
+struct Scored {
+  std::string_view candidate;  // the encoding tried
+  TextEncoding encoding;       // the encoding shown: Western for the same reading
+  double cost;
+};
+
+std::vector<Scored> scoreCandidates(std::string_view text,
+                                    const std::vector<std::string_view>& names,
+                                    const std::string& detector) {
+  const double detectorWeight = std::min(
+      kDetectorCostLimit, kDetectorCostPerByte * static_cast<double>(bytesOutsideAscii(text)));
+  const std::string western = cleanReading(text, Windows1252Encoding()).value_or("");
+  std::vector<Scored> scored;
+  for (const std::string_view name : names) {
+    std::optional<TextEncoding> encoding = candidateEncoding(name);
+    const std::optional<std::string> reading = cleanReading(text, *encoding);
+    if (!reading) continue;
     double cost = ReadingCost(*reading, *encoding) + kOddityCost * OdditiesOfReading(*reading);
     // A reading the same as Windows-1252's ("Don’t" in Windows-1250, "rõõm"
     // in Baltic) is taken as Western, with the likelihood of the languages
     // that explain it best: the menu says Western, and text further on
     // reads as the most common script does.
-    if (!western_) western_ = cleanReading(text_, Windows1252Encoding()).value_or("");
-    if (*reading == *western_) encoding = Windows1252Encoding();
-    if (encoding->name == detector_) cost -= detectorWeight_;
-    if (!best_ || cost < bestCost_) {
-      best_ = encoding;
-      bestCost_ = cost;
-    }
+    if (*reading == western) encoding = Windows1252Encoding();
+    if (encoding->name == detector) cost -= detectorWeight;
+    scored.push_back({name, *encoding, cost});
   }
-  std::optional<TextEncoding> best() const { return best_; }
-
- private:
-  std::string_view text_;
-  std::string detector_;
-  double detectorWeight_;
-  std::optional<TextEncoding> best_;
-  double bestCost_ = 0;
-  std::optional<std::string> western_;  // the Windows-1252 reading; empty if none
-};
-
-// Enough of the sample to score the readings by, in whole events.
-constexpr std::size_t kScoredLimit = 4 * 1024;
-
-std::string_view scoredPart(std::string_view sample) {
-  if (sample.size() <= kScoredLimit) return sample;
-  const std::size_t end = sample.rfind('\n', kScoredLimit);
-  return end == std::string_view::npos ? sample.substr(0, kScoredLimit) : sample.substr(0, end + 1);
+  return scored;
 }
+
+// The first event's text, or as many whole events as fit in limit bytes;
+// an event longer than that is cut after a space or a sign below "0", which
+// no two-byte character holds, so that no character is cut in two.
+std::string_view scoredPart(std::string_view sample, std::size_t limit) {
+  if (sample.size() <= limit) return sample;
+  std::size_t end = sample.rfind('\n', limit);
+  if (end == std::string_view::npos) {
+    for (end = limit; end > 0 && static_cast<unsigned char>(sample[end - 1]) >= 0x30; --end) {
+    }
+    if (end == 0)
+      end = std::min(sample.find('\n'), sample.size() - 1);
+    else
+      --end;
+  }
+  return sample.substr(0, end + 1);
+}
+
+// Every candidate is scored on the start of the text; those within reach of
+// the best are scored again on more of it. Wrong readings fall far behind
+// within a few lines, and the statistics of a kilobyte decide as well as
+// those of the whole sample.
+constexpr std::size_t kFirstLimit = 256;
+constexpr std::size_t kScoredLimit = 1024;
+constexpr double kWithinReach = 30.0;
 
 std::uint32_t readLength(const unsigned char*& p, const unsigned char* end, bool& ok) {
   std::uint32_t value = 0;
@@ -274,9 +354,27 @@ FileText GatherFileText(std::string_view fileBytes) {
 
 TextEncoding GuessTextEncoding(const FileText& text) {
   if (text.allUtf8) return Utf8Encoding();
-  CandidateRace race(scoredPart(text.sample), encodingOfAnswer(detectorAnswer(text.sample)));
-  for (const std::string_view name : kGuessable) race.consider(name);
-  return race.best().value_or(Windows1252Encoding());
+  keepConvertersLoaded();
+  const std::string detector = encodingOfAnswer(detectorAnswer(text.sample));
+  std::vector<std::string_view> names(std::begin(kGuessable), std::end(kGuessable));
+  const std::string_view first = scoredPart(text.sample, kFirstLimit);
+  std::vector<Scored> scored = scoreCandidates(first, names, detector);
+  const std::string_view more = scoredPart(text.sample, kScoredLimit);
+  if (more.size() > first.size() && !scored.empty()) {
+    const double best = std::min_element(scored.begin(), scored.end(), [](auto& a, auto& b) {
+                          return a.cost < b.cost;
+                        })->cost;
+    names.clear();
+    for (const Scored& s : scored) {
+      if (s.cost <= best + kWithinReach) names.push_back(s.candidate);
+    }
+    scored = scoreCandidates(more, names, detector);
+  }
+  if (scored.empty()) return Windows1252Encoding();
+  const TextEncoding& best = std::min_element(scored.begin(), scored.end(), [](auto& a, auto& b) {
+                               return a.cost < b.cost;
+                             })->encoding;
+  return FindEncoding(best.name).value_or(Windows1252Encoding());
 }
 
 }  // namespace kelvaro

@@ -170,11 +170,35 @@ class WordShape {
   int small_ = 0;
 };
 
+std::size_t indexOf(const ts::LanguageTable& language) {
+  return static_cast<std::size_t>(&language - ts::kLanguages);
+}
+
+// Whether each language of the tables writes in Latin letters, worked out once.
 bool isLatinScript(const ts::LanguageTable& language) {
-  static constexpr std::string_view kOtherScripts[] = {
-      "ru", "uk", "bg", "el", "he", "ar", "th", "ko", "zh-Hans", "zh-Hant", "ja", "ja-kana"};
-  return std::find(std::begin(kOtherScripts), std::end(kOtherScripts), language.name) ==
-         std::end(kOtherScripts);
+  static const std::vector<bool> latin = [] {
+    static constexpr std::string_view kOtherScripts[] = {
+        "ru", "uk", "bg", "el", "he", "ar", "th", "ko", "zh-Hans", "zh-Hant", "ja", "ja-kana"};
+    std::vector<bool> each;
+    for (std::size_t i = 0; i < ts::kLanguageCount; ++i) {
+      each.push_back(std::find(std::begin(kOtherScripts), std::end(kOtherScripts),
+                               ts::kLanguages[i].name) == std::end(kOtherScripts));
+    }
+    return each;
+  }();
+  return latin[indexOf(language)];
+}
+
+// e^(-cost/10) for each cost the tables hold, worked out once.
+const std::array<double, 256>& probabilityOfCost() {
+  static const std::array<double, 256> probabilities = [] {
+    std::array<double, 256> p{};
+    for (std::size_t cost = 0; cost < p.size(); ++cost) {
+      p[cost] = std::exp(-kCostUnit * static_cast<double>(cost));
+    }
+    return p;
+  }();
+  return probabilities;
 }
 
 double characterProbability(const ts::LanguageTable& language, char32_t c) {
@@ -183,7 +207,7 @@ double characterProbability(const ts::LanguageTable& language, char32_t c) {
       std::lower_bound(table.begin(), table.end(), c,
                        [](const ts::CharacterCost& e, char32_t v) { return e.character < v; });
   if (it == table.end() || it->character != c) return 0;
-  return std::exp(-kCostUnit * it->cost);
+  return probabilityOfCost()[it->cost];
 }
 
 double pairProbability(const ts::LanguageTable& language, char32_t first, char32_t second) {
@@ -194,7 +218,7 @@ double pairProbability(const ts::LanguageTable& language, char32_t first, char32
                          return e.first < v.first || (e.first == v.first && e.second < v.second);
                        });
   if (it == table.end() || it->first != first || it->second != second) return 0;
-  return std::exp(-kCostUnit * it->cost);
+  return probabilityOfCost()[it->cost];
 }
 
 // -ln P(second | first), the pair blended with the second character alone.
@@ -218,10 +242,30 @@ const ts::LanguageTable& latinTable(const ts::LanguageTable& language) {
 // word's edge: the language tells its own words apart from others by them
 // ("czy", "nie" are Polish); a language of another script reads them as
 // English.
+// Letters a to z and the edge, as 1 to 26 and 0.
+std::size_t asciiSlot(char32_t c) { return c == kBoundary ? 0 : c - 'a' + 1; }
+
 double asciiTransition(const ts::LanguageTable& language, char32_t before, char32_t now) {
-  if (before == kBoundary && now == kBoundary) return 0;
-  const ts::LanguageTable& latin = latinTable(language);
-  return transitionCost(latin, before, now, characterProbability(latin, now));
+  using Costs = std::array<std::array<double, 27>, 27>;
+  // Every language's costs of the 27 by 27 pairs, worked out once: they
+  // are most of what a reading's score looks up.
+  static const std::vector<Costs> costs = [] {
+    std::vector<Costs> all(ts::kLanguageCount);
+    for (std::size_t i = 0; i < ts::kLanguageCount; ++i) {
+      const ts::LanguageTable& latin = latinTable(ts::kLanguages[i]);
+      for (std::size_t a = 0; a < 27; ++a) {
+        for (std::size_t b = 0; b < 27; ++b) {
+          const char32_t first = a == 0 ? kBoundary : static_cast<char32_t>('a' + a - 1);
+          const char32_t second = b == 0 ? kBoundary : static_cast<char32_t>('a' + b - 1);
+          all[i][a][b] = a == 0 && b == 0 ? 0
+                                          : transitionCost(latin, first, second,
+                                                           characterProbability(latin, second));
+        }
+      }
+    }
+    return all;
+  }();
+  return costs[indexOf(language)][asciiSlot(before)][asciiSlot(now)];
 }
 
 // Only what differs between readings of the same bytes is counted: the
@@ -400,6 +444,23 @@ const ts::LanguageTable* table(const char* name) {
 // 1980s did, is a small part of the Japanese files.
 double languageRarity(std::string_view language) { return language == "ja-kana" ? 1.6 : 0.0; }
 
+// The table of a language by name, looked up once per name.
+const ts::LanguageTable* cachedTable(const char* name) {
+  static const std::vector<std::pair<const char*, const ts::LanguageTable*>> tables = [] {
+    std::vector<std::pair<const char*, const ts::LanguageTable*>> all;
+    for (const EncodingLanguages& e : kEncodingLanguages) {
+      for (const char* language : e.languages) {
+        if (language != nullptr) all.emplace_back(language, table(language));
+      }
+    }
+    return all;
+  }();
+  for (const auto& [key, value] : tables) {
+    if (key == name) return value;  // the same literal: compared by address
+  }
+  return table(name);
+}
+
 struct Explained {
   double cost = std::numeric_limits<double>::infinity();
   std::string language;
@@ -412,7 +473,7 @@ Explained explain(std::string_view utf8, const EncodingLanguages& group) {
   Explained best;
   for (const char* name : group.languages) {
     if (name == nullptr) break;
-    const ts::LanguageTable* language = table(name);
+    const ts::LanguageTable* language = cachedTable(name);
     if (language == nullptr) continue;
     const double cost = languageCost(*language, text) + languageRarity(name);
     costs.push_back(cost);

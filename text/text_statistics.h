@@ -36,9 +36,28 @@ struct LanguageTable {
   std::span<const PairCost> pairs;            // sorted by first, then second
 };
 
+// A single-byte code page: the characters of bytes 0x80 to 0xFF (0: none;
+// bytes below 0x80 are ASCII in every one the guess reads).
+struct SingleByteTable {
+  const char* name;  // the converter's name: "CP1251"
+  char32_t upper[128];
+};
+
+// A letter and a combining tone mark, as Windows-1258 writes them, and the
+// character they make; sorted by letter, then mark.
+struct Composition {
+  char32_t letter;
+  char32_t mark;
+  char32_t composed;
+};
+
 extern const CharacterCost kCharacters[];
 extern const PairCost kPairs[];
 extern const LanguageTable kLanguages[];
 extern const std::size_t kLanguageCount;
+extern const SingleByteTable kSingleByteTables[];
+extern const std::size_t kSingleByteTableCount;
+extern const Composition kCompositions[];
+extern const std::size_t kCompositionCount;
 
 }  // namespace kelvaro::text_statistics

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -121,12 +122,13 @@ std::optional<std::string> cleanReading(std::string_view bytes, const TextEncodi
 
 // The encodings the guess may choose: each one known to both converters,
 // iconv and the Windows code pages, so that a file shows the same
-// characters on every system.
+// characters on every system. The commonest first: they are scored first,
+// and the readings after them stop counting once past the best.
 constexpr std::string_view kGuessable[] = {
-    "CP1250",     "CP1251",     "CP1252",     "CP1253",     "CP1254",     "CP1255",
-    "CP1256",     "CP1257",     "CP1258",     "CP874",      "CP932",      "GB18030",
-    "CP950",      "CP949",      "MACINTOSH",  "KOI8-R",     "KOI8-U",     "IBM866",
-    "ISO-8859-2", "ISO-8859-5", "ISO-8859-7", "ISO-8859-8", "ISO-8859-9", "ISO-8859-15",
+    "CP1252", "CP932",      "GB18030",    "CP950",      "CP949",       "CP1251",
+    "CP1250", "MACINTOSH",  "CP1253",     "CP1255",     "CP1256",      "CP874",
+    "CP1254", "CP1257",     "CP1258",     "KOI8-R",     "ISO-8859-15", "KOI8-U",
+    "IBM866", "ISO-8859-2", "ISO-8859-5", "ISO-8859-7", "ISO-8859-8",  "ISO-8859-9",
 };
 
 // The Windows code pages of the ISO and Mac scripts the detector may name:
@@ -208,26 +210,63 @@ struct Scored {
   double cost;
 };
 
+constexpr double kNoLimit = std::numeric_limits<double>::infinity();
+
+struct Reading {
+  Scored scored;
+  std::string text;
+};
+
+// Encodings that write the same languages as a commoner one, which comes
+// before them in kGuessable: where both read the text alike, the rarer
+// cannot win and is not scored.
+constexpr std::pair<std::string_view, std::string_view> kCommonerSiblings[] = {
+    {"ISO-8859-2", "CP1250"}, {"ISO-8859-5", "CP1251"}, {"ISO-8859-7", "CP1253"},
+    {"ISO-8859-8", "CP1255"}, {"ISO-8859-9", "CP1254"}, {"ISO-8859-15", "CP1252"},
+    {"KOI8-U", "KOI8-R"},
+};
+
+bool sameAsCommonerSibling(std::string_view name, const std::string& reading,
+                           const std::vector<Reading>& readings) {
+  for (const auto& [rarer, commoner] : kCommonerSiblings) {
+    if (name != rarer) continue;
+    for (const Reading& r : readings) {
+      if (r.scored.candidate == commoner && r.text == reading) return true;
+    }
+  }
+  return false;
+}
+
+// Candidates worse than the best by more than margin are left unscored
+// (the count of a reading stops once it is past that).
 std::vector<Scored> scoreCandidates(std::string_view text,
                                     const std::vector<std::string_view>& names,
-                                    const std::string& detector) {
+                                    const std::string& detector, double margin) {
   const double detectorWeight = std::min(
       kDetectorCostLimit, kDetectorCostPerByte * static_cast<double>(bytesOutsideAscii(text)));
   const std::string western = cleanReading(text, Windows1252Encoding()).value_or("");
-  std::vector<Scored> scored;
+  std::vector<Reading> readings;
+  std::optional<double> bestTotal;
   for (const std::string_view name : names) {
-    std::optional<TextEncoding> encoding = candidateEncoding(name);
-    const std::optional<std::string> reading = cleanReading(text, *encoding);
+    TextEncoding encoding = candidateEncoding(name);
+    std::optional<std::string> reading = cleanReading(text, encoding);
     if (!reading) continue;
-    double cost = ReadingCost(*reading, *encoding) + kOddityCost * OdditiesOfReading(*reading);
+    if (sameAsCommonerSibling(name, *reading, readings)) continue;
     // A reading the same as Windows-1252's ("Don’t" in Windows-1250, "rõõm"
     // in Baltic) is taken as Western, with the likelihood of the languages
     // that explain it best: the menu says Western, and text further on
     // reads as the most common script does.
-    if (*reading == western) encoding = Windows1252Encoding();
-    if (encoding->name == detector) cost -= detectorWeight;
-    scored.push_back({name, *encoding, cost});
+    const TextEncoding& shown = *reading == western ? Windows1252Encoding() : encoding;
+    const double voice = shown.name == detector ? detectorWeight : 0.0;
+    const double limit = bestTotal ? *bestTotal + voice + margin : kNoLimit;
+    double cost = ReadingCost(*reading, encoding, limit);
+    if (cost > limit) continue;
+    cost += kOddityCost * OdditiesOfReading(*reading) - voice;
+    if (!bestTotal || cost < *bestTotal) bestTotal = cost;
+    readings.push_back({{name, shown, cost}, std::move(*reading)});
   }
+  std::vector<Scored> scored;
+  for (Reading& reading : readings) scored.push_back(std::move(reading.scored));
   return scored;
 }
 
@@ -358,9 +397,11 @@ TextEncoding GuessTextEncoding(const FileText& text) {
   const std::string detector = encodingOfAnswer(detectorAnswer(text.sample));
   std::vector<std::string_view> names(std::begin(kGuessable), std::end(kGuessable));
   const std::string_view first = scoredPart(text.sample, kFirstLimit);
-  std::vector<Scored> scored = scoreCandidates(first, names, detector);
   const std::string_view more = scoredPart(text.sample, kScoredLimit);
-  if (more.size() > first.size() && !scored.empty()) {
+  const bool moreToScore = more.size() > first.size();
+  std::vector<Scored> scored =
+      scoreCandidates(first, names, detector, moreToScore ? kWithinReach : 0.0);
+  if (moreToScore && !scored.empty()) {
     const double best = std::min_element(scored.begin(), scored.end(), [](auto& a, auto& b) {
                           return a.cost < b.cost;
                         })->cost;
@@ -368,7 +409,7 @@ TextEncoding GuessTextEncoding(const FileText& text) {
     for (const Scored& s : scored) {
       if (s.cost <= best + kWithinReach) names.push_back(s.candidate);
     }
-    scored = scoreCandidates(more, names, detector);
+    scored = scoreCandidates(more, names, detector, 0.0);
   }
   if (scored.empty()) return Windows1252Encoding();
   const TextEncoding& best = std::min_element(scored.begin(), scored.end(), [](auto& a, auto& b) {

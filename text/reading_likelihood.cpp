@@ -271,7 +271,8 @@ double asciiTransition(const ts::LanguageTable& language, char32_t before, char3
 // Only what differs between readings of the same bytes is counted: the
 // characters outside ASCII, the pairs they make with their neighbours, and
 // the shape of the words.
-double alphabeticCost(const ts::LanguageTable& language, const std::vector<char32_t>& text) {
+double alphabeticCost(const ts::LanguageTable& language, const std::vector<char32_t>& text,
+                      double limit) {
   double cost = 0;
   char32_t before = kBoundary;
   bool gluedBefore = false;      // the last character was a sign that stands apart
@@ -295,6 +296,7 @@ double alphabeticCost(const ts::LanguageTable& language, const std::vector<char3
     letterBefore = false;
   };
   for (const char32_t raw : text) {
+    if (cost > limit) return cost;  // past any use: every term adds
     if (raw < 0x80) {
       const char32_t c = isAsciiLetter(raw) ? (raw | 0x20) : kBoundary;
       if (before >= 0x80) {
@@ -356,11 +358,13 @@ double gluedToLatin(char32_t c) {
   return isLetter(c) ? kGluedToLatin : 0;
 }
 
-double ideographicCost(const ts::LanguageTable& language, const std::vector<char32_t>& text) {
+double ideographicCost(const ts::LanguageTable& language, const std::vector<char32_t>& text,
+                       double limit) {
   double cost = 0;
   WordShape shape(false);
   char32_t before = kBoundary;
   for (const char32_t c : text) {
+    if (cost > limit) return cost;  // past any use: every term adds
     if (c < 0x80) {
       const char32_t folded = isAsciiLetter(c) ? (c | 0x20) : kBoundary;
       const char32_t last = isAsciiLetter(before) ? (before | 0x20) : kBoundary;
@@ -390,9 +394,10 @@ double ideographicCost(const ts::LanguageTable& language, const std::vector<char
   return cost;
 }
 
-double languageCost(const ts::LanguageTable& language, const std::vector<char32_t>& text) {
-  return language.model == ts::Model::Alphabetic ? alphabeticCost(language, text)
-                                                 : ideographicCost(language, text);
+double languageCost(const ts::LanguageTable& language, const std::vector<char32_t>& text,
+                    double limit) {
+  return language.model == ts::Model::Alphabetic ? alphabeticCost(language, text, limit)
+                                                 : ideographicCost(language, text, limit);
 }
 
 // How common each encoding is among MIDI and karaoke files, as a cost in
@@ -467,7 +472,11 @@ struct Explained {
 };
 
 // The languages mixed evenly: -ln of the mean of their chances.
-Explained explain(std::string_view utf8, const EncodingLanguages& group) {
+// A language more than this many nats behind the best adds less than a
+// millionth to the mixture: its count stops there.
+constexpr double kNegligible = 14.0;
+
+Explained explain(std::string_view utf8, const EncodingLanguages& group, double limit) {
   const std::vector<char32_t> text = codePoints(utf8);
   std::vector<double> costs;
   Explained best;
@@ -475,11 +484,13 @@ Explained explain(std::string_view utf8, const EncodingLanguages& group) {
     if (name == nullptr) break;
     const ts::LanguageTable* language = cachedTable(name);
     if (language == nullptr) continue;
-    const double cost = languageCost(*language, text) + languageRarity(name);
+    const double rarity = languageRarity(name);
+    const double cost =
+        languageCost(*language, text, std::min(limit, best.cost + kNegligible) - rarity) + rarity;
     costs.push_back(cost);
     if (cost < best.cost) best = {cost, name};
   }
-  if (costs.empty()) return best;
+  if (costs.empty() || best.cost > limit) return {};
   double sum = 0;
   for (const double cost : costs) sum += std::exp(best.cost - cost);
   best.cost = best.cost - std::log(sum / static_cast<double>(costs.size()));
@@ -516,15 +527,16 @@ bool HasLanguageStatistics(const TextEncoding& encoding) {
   return languagesOf(encoding) != nullptr;
 }
 
-double ReadingCost(std::string_view utf8, const TextEncoding& encoding) {
+double ReadingCost(std::string_view utf8, const TextEncoding& encoding, double limit) {
   const EncodingLanguages* group = languagesOf(encoding);
-  if (group == nullptr) return std::numeric_limits<double>::infinity();
-  return group->cost + explain(utf8, *group).cost;
+  if (group == nullptr || group->cost > limit) return std::numeric_limits<double>::infinity();
+  return group->cost + explain(utf8, *group, limit - group->cost).cost;
 }
 
 std::string LikeliestLanguage(std::string_view utf8, const TextEncoding& encoding) {
   const EncodingLanguages* group = languagesOf(encoding);
-  return group == nullptr ? std::string() : explain(utf8, *group).language;
+  return group == nullptr ? std::string()
+                          : explain(utf8, *group, std::numeric_limits<double>::infinity()).language;
 }
 
 }  // namespace kelvaro

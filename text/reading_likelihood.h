@@ -6,6 +6,7 @@
 // same bytes compare by it: the lower, the likelier.
 #pragma once
 
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -17,8 +18,10 @@ namespace kelvaro {
 // outside the ones it may choose.
 bool HasLanguageStatistics(const TextEncoding& encoding);
 
-// The cost, in nats, of the reading (UTF-8) of bytes in the encoding.
-double ReadingCost(std::string_view utf8, const TextEncoding& encoding);
+// The cost, in nats, of the reading (UTF-8) of bytes in the encoding;
+// infinity once it is past limit, where the count stops.
+double ReadingCost(std::string_view utf8, const TextEncoding& encoding,
+                   double limit = std::numeric_limits<double>::infinity());
 
 // The language of the encoding's group that explains the reading best
 // ("it", "zh-Hans"), for the bench and for tests.

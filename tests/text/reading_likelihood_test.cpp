@@ -26,8 +26,9 @@ TEST(TextStatistics, TablesAreSortedForTheirLookups) {
   for (std::size_t i = 0; i < ts::kLanguageCount; ++i) {
     const ts::LanguageTable& language = ts::kLanguages[i];
     EXPECT_FALSE(language.characters.empty()) << language.name;
-    EXPECT_TRUE(std::is_sorted(language.characters.begin(), language.characters.end(),
-                               [](const auto& a, const auto& b) { return a.character < b.character; }))
+    EXPECT_TRUE(
+        std::is_sorted(language.characters.begin(), language.characters.end(),
+                       [](const auto& a, const auto& b) { return a.character < b.character; }))
         << language.name;
     EXPECT_TRUE(std::is_sorted(language.pairs.begin(), language.pairs.end(),
                                [](const auto& a, const auto& b) {

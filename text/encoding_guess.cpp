@@ -162,7 +162,7 @@ std::string encodingOfAnswer(const std::string& answer) {
 
 // How much a wrong reading's oddities (reading_oddities.h) weigh, in nats,
 // beside the statistics of its characters.
-constexpr double kOddityCost = 1.5;
+constexpr double kOddityCost = 1.0;
 // The detector's answer is one voice, weighed by how much text it saw: a
 // tenth of a nat a byte outside ASCII, at most 6 nats. On a few bytes its
 // answer is noise, and the statistics decide.

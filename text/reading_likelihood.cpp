@@ -44,6 +44,7 @@ constexpr SymbolCost kSymbols[] = {
     {0x266A, 10.0}, {0x5F3, 9.0},  {0x5F4, 9.0},  {0x60C, 7.0},  {0x61B, 9.0},   {0x61F, 7.5},
     {0x640, 10.0},  {0x387, 9.0},  {0x37E, 8.0},  {0x3000, 7.0}, {0x3001, 7.0},  {0x3002, 7.0},
     {0x300C, 8.0},  {0x300D, 8.0}, {0xFF01, 8.0}, {0xFF1F, 8.0}, {0xFF0C, 8.0},  {0x30FB, 9.0},
+    {0xBD, 10.0},   {0xBC, 10.5},  {0xBE, 10.5},
 };
 
 // Signs that stand apart from words: glued to a letter outside ASCII
@@ -358,13 +359,26 @@ double gluedToLatin(char32_t c) {
   return isLetter(c) ? kGluedToLatin : 0;
 }
 
+// A half-width katakana alone between other characters ("½ Moon" read as
+// "ｽ Moon"): text written in them spells words of several.
+constexpr double kLoneHalfWidthKana = 3.0;
+
+bool isHalfWidthKana(char32_t c) { return inRange(c, 0xFF66, 0xFF9F); }
+
 double ideographicCost(const ts::LanguageTable& language, const std::vector<char32_t>& text,
                        double limit) {
   double cost = 0;
   WordShape shape(false);
   char32_t before = kBoundary;
+  std::size_t kanaRun = 0;
   for (const char32_t c : text) {
     if (cost > limit) return cost;  // past any use: every term adds
+    if (isHalfWidthKana(c)) {
+      ++kanaRun;
+    } else {
+      if (kanaRun == 1) cost += kLoneHalfWidthKana;
+      kanaRun = 0;
+    }
     if (c < 0x80) {
       const char32_t folded = isAsciiLetter(c) ? (c | 0x20) : kBoundary;
       const char32_t last = isAsciiLetter(before) ? (before | 0x20) : kBoundary;
@@ -391,6 +405,7 @@ double ideographicCost(const ts::LanguageTable& language, const std::vector<char
       cost += isLetter(c) ? kUnknownLetter : kUnknownSymbol;
     }
   }
+  if (kanaRun == 1) cost += kLoneHalfWidthKana;
   return cost;
 }
 
@@ -444,10 +459,29 @@ const ts::LanguageTable* table(const char* name) {
   return nullptr;
 }
 
-// How much rarer a language is than the others its encoding writes, in
-// nats: Japanese written in half-width katakana alone, as programs of the
-// 1980s did, is a small part of the Japanese files.
-double languageRarity(std::string_view language) { return language == "ja-kana" ? 1.6 : 0.0; }
+// How common each language is among the files of its encoding, where the
+// languages are not alike: English is most of the Western text in MIDI
+// files, the large European languages most of the rest; Japanese written in
+// half-width katakana alone, as programs of the 1980s did, is a small part
+// of the Japanese files. The others share what is left evenly.
+struct LanguageShare {
+  std::string_view language;
+  double share;
+};
+constexpr LanguageShare kLanguageShares[] = {
+    {"en", 0.40}, {"fr", 0.08}, {"es", 0.08}, {"it", 0.08}, {"pt", 0.08},
+    {"de", 0.08}, {"nl", 0.03}, {"sv", 0.03}, {"da", 0.03}, {"no", 0.03},
+    {"is", 0.02}, {"ca", 0.03}, {"gl", 0.03}, {"ja", 0.90}, {"ja-kana", 0.10},
+};
+
+// -ln of the language's share, less -ln of an even share: what to add to its
+// cost so that the even mean of the group's chances weighs it by its share.
+double languageRarity(std::string_view language, std::size_t groupSize) {
+  for (const LanguageShare& s : kLanguageShares) {
+    if (s.language == language) return -std::log(s.share * static_cast<double>(groupSize));
+  }
+  return 0.0;
+}
 
 // The table of a language by name, looked up once per name.
 const ts::LanguageTable* cachedTable(const char* name) {
@@ -471,20 +505,23 @@ struct Explained {
   std::string language;
 };
 
-// The languages mixed evenly: -ln of the mean of their chances.
-// A language more than this many nats behind the best adds less than a
-// millionth to the mixture: its count stops there.
+// The languages mixed by their shares: -ln of the weighted mean of their
+// chances. A language more than this many nats behind the best adds less
+// than a millionth to the mixture: its count stops there.
 constexpr double kNegligible = 14.0;
 
 Explained explain(std::string_view utf8, const EncodingLanguages& group, double limit) {
   const std::vector<char32_t> text = codePoints(utf8);
+  const auto groupSize =
+      static_cast<std::size_t>(std::count_if(group.languages.begin(), group.languages.end(),
+                                             [](const char* name) { return name != nullptr; }));
   std::vector<double> costs;
   Explained best;
   for (const char* name : group.languages) {
     if (name == nullptr) break;
     const ts::LanguageTable* language = cachedTable(name);
     if (language == nullptr) continue;
-    const double rarity = languageRarity(name);
+    const double rarity = languageRarity(name, groupSize);
     const double cost =
         languageCost(*language, text, std::min(limit, best.cost + kNegligible) - rarity) + rarity;
     costs.push_back(cost);

@@ -37,6 +37,12 @@ class FileEncoding {
   // rather than chosen by name.
   bool decided() const { return decided_; }
   bool guessed() const { return !chosen_; }
+  // The encoding the text is read in: the one settled, or else the one
+  // chosen, or UTF-8, which ASCII text reads the same as any other.
+  TextEncoding inForce() const {
+    if (decided_) return decoder_.encoding();
+    return chosen_ ? *chosen_ : Utf8Encoding();
+  }
 
  private:
   std::optional<TextEncoding> chosen_;

@@ -209,9 +209,10 @@ JsonOfFileResult JsonOfFile(const std::filesystem::path& file, const JsonRequest
     }
     object.member("error", errorObject(failure, result.error));
   }
-  // The encoding the text was read in, once the file was read that far.
-  if (encoding.decided()) {
-    object.member("encoding", encoding.decoder().encoding().name);
+  // The encoding the text was read in: also for a file read whole whose text
+  // never needed one (ASCII); not for one that failed before its text.
+  if (encoding.decided() || result.error.empty()) {
+    object.member("encoding", encoding.inForce().name);
     object.member("encoding_guessed", encoding.guessed());
   }
   object.end();

@@ -186,6 +186,8 @@ TEST_F(KelvaroCommandLine, JsonNamesTheEncodingAndHowItWasDecided) {
       {{"--json", "--report", "--encoding", "windows-1252", "song.kar"}, "CP1252", false},
       {{"--json", "--lyrics", "--encoding=shift_jis", "song.kar"}, "CP932", false},
       {{"--json", "--report", "plain.mid"}, "UTF-8", true},
+      {{"--json", "--lyrics", "plain.mid"}, "UTF-8", true},
+      {{"--json", "--lyrics", "--encoding", "cp1251", "plain.mid"}, "CP1251", false},
   };
   for (const Case& c : cases) {
     const Outcome json = run(c.arguments);

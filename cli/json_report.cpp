@@ -167,13 +167,13 @@ JsonOfFileResult JsonOfFile(const std::filesystem::path& file, const JsonRequest
   const std::string path = PathUtf8(file);
   object.member("path", path);
   if (!IsValidUtf8(path)) object.member("path_hex", HexBytes(path));
+  // The file's text is read in one encoding, as the windows show it.
+  FileEncoding encoding(request.encoding);
   std::optional<JsonLyrics> lyrics;
   try {
     std::optional<std::string> standardInput;
     if (file == kStandardInputPath) standardInput = ReadStandardInput();
     MidiFileComponent mf1;
-    // The file's text is read in one encoding, as the windows show it.
-    FileEncoding encoding(request.encoding);
     if (request.report) {
       openFile(mf1, file, standardInput);
       mf1.Operation(kOperationOpen);
@@ -208,6 +208,12 @@ JsonOfFileResult JsonOfFile(const std::filesystem::path& file, const JsonRequest
       }
     }
     object.member("error", errorObject(failure, result.error));
+  }
+  // The encoding the text was read in: also for a file read whole whose text
+  // never needed one (ASCII); not for one that failed before its text.
+  if (encoding.decided() || result.error.empty()) {
+    object.member("encoding", encoding.inForce().name);
+    object.member("encoding_guessed", encoding.guessed());
   }
   object.end();
   output.close();

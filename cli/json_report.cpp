@@ -16,6 +16,7 @@
 #include "midifile/midi_file_component.h"
 #include "midifile/path_utf8.h"
 #include "report/sysex_scan.h"
+#include "sysex/sysex_name.h"
 #include "text/display_text.h"
 #include "text/encoding_guess.h"
 #include "text/utf16_text.h"
@@ -31,6 +32,19 @@ std::string shownName(const std::string& name, const TextEncoding& encoding) {
   if (!NeedsEncoding(name)) return name;
   const std::optional<Utf16Text> utf16 = FindUtf16Text(name, encoding);
   return utf16 ? MarkedUtf8(Utf16ToUtf8(*utf16)) : name;
+}
+
+// A SysEx's checksum state: "ok", "bad", or null for a message without one.
+Json checksumJson(ChecksumState state) {
+  switch (state) {
+    case ChecksumState::Ok:
+      return "ok";
+    case ChecksumState::Bad:
+      return "bad";
+    case ChecksumState::None:
+      break;
+  }
+  return nullptr;
 }
 
 // Opens the file, or the standard input's bytes read once before.
@@ -99,10 +113,16 @@ void addReportFacts(JsonObjectWriter& object, BufferedOutput& output, MidiFileCo
         if (mf1.StatusByte() != kStatusSysEx) continue;
         std::string bytes = "\xF0";
         bytes += mf1.SysExData();
-        sysex.add(Json{{"track", track},
-                       {"position", message},
-                       {"length", bytes.size()},
-                       {"data", HexBytes(bytes)}});
+        const SysExName named = NameSysEx(bytes);
+        sysex.add(Json{
+            {"track", track},
+            {"position", message},
+            {"length", bytes.size()},
+            {"data", HexBytes(bytes)},
+            {"name", named.name.empty() ? Json(nullptr) : Json(named.name)},
+            {"manufacturer",
+             named.manufacturer.empty() ? Json(nullptr) : Json(std::string(named.manufacturer))},
+            {"checksum", checksumJson(named.checksum)}});
       }
     }
   } catch (...) {

@@ -42,8 +42,7 @@ const Pattern* matchingRow(std::string_view message) {
   const std::uint8_t status = byteAt(message, 0);
   if (status != kSysExStatus && status != kEscapeStatus) return nullptr;
   const std::size_t second = message.size() > 1 ? byteAt(message, 1) : sysex_table::kNoSecondByte;
-  const std::size_t bucket =
-      (status == kSysExStatus ? 0 : sysex_table::kBucketsPerStatus) + second;
+  const std::size_t bucket = (status == kSysExStatus ? 0 : sysex_table::kBucketsPerStatus) + second;
   const auto& t = tables();
   for (std::uint32_t i = t.bucketStarts[bucket]; i < t.bucketStarts[bucket + 1]; ++i) {
     const Pattern& row = t.patterns[t.bucketRows[i]];
@@ -177,8 +176,9 @@ std::string_view ManufacturerOf(std::string_view message) {
   const std::uint16_t key =
       static_cast<std::uint16_t>((byteAt(message, 2) << 7) | byteAt(message, 3));
   const auto ids = tables().threeByteIds;
-  const auto it = std::lower_bound(ids.begin(), ids.end(), key,
-                                   [](const auto& entry, std::uint16_t k) { return entry.key < k; });
+  const auto it =
+      std::lower_bound(ids.begin(), ids.end(), key,
+                       [](const auto& entry, std::uint16_t k) { return entry.key < k; });
   return it != ids.end() && it->key == key ? it->name : std::string_view{};
 }
 

@@ -1,5 +1,7 @@
 // SysEx messages named from the table: each case a message built here byte
 // by byte, with the name, manufacturer and checksum state expected.
+#include "sysex/sysex_name.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -7,8 +9,6 @@
 #include <ostream>
 #include <string>
 #include <string_view>
-
-#include "sysex/sysex_name.h"
 
 namespace kelvaro {
 namespace {
@@ -98,19 +98,20 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"master coarse tuning, signed",
                  message({0xF0, 0x7F, 0x7F, 0x04, 0x04, 0x00, 0x3E, 0xF7}),
                  "Master Coarse Tuning -2 semitones", kUniversalRealTime, kNone},
-        NameCase{"GM2 reverb type",
-                 message({0xF0, 0x7F, 0x7F, 0x04, 0x05, 0x01, 0x01, 0x01, 0x01, 0x01, 0x00, 0x04,
-                          0xF7}),
-                 "GM2 Global Parameter: Reverb Type: Large Hall", kUniversalRealTime, kNone}));
+        NameCase{
+            "GM2 reverb type",
+            message({0xF0, 0x7F, 0x7F, 0x04, 0x05, 0x01, 0x01, 0x01, 0x01, 0x01, 0x00, 0x04, 0xF7}),
+            "GM2 Global Parameter: Reverb Type: Large Hall", kUniversalRealTime, kNone}));
 
 INSTANTIATE_TEST_SUITE_P(
     RolandGs, SysExNames,
     ::testing::Values(
-        NameCase{"GS reset", message({0xF0, 0x41, 0x10, 0x42, 0x12, 0x40, 0x00, 0x7F, 0x00, 0x41,
-                                      0xF7}),
+        NameCase{"GS reset",
+                 message({0xF0, 0x41, 0x10, 0x42, 0x12, 0x40, 0x00, 0x7F, 0x00, 0x41, 0xF7}),
                  "GS Reset", kRoland, kOk},
-        NameCase{"GS reset to all devices", gsDataSet({0x40, 0x00, 0x7F, 0x00}).replace(2, 1, "\x7F"),
-                 "GS Reset", kRoland, kOk},
+        NameCase{"GS reset to all devices",
+                 gsDataSet({0x40, 0x00, 0x7F, 0x00}).replace(2, 1, "\x7F"), "GS Reset", kRoland,
+                 kOk},
         NameCase{"GS reset with a bad checksum", gsDataSet({0x40, 0x00, 0x7F, 0x00}, 1), "GS Reset",
                  kRoland, kBad},
         NameCase{"GS reset with a byte too many",
@@ -130,11 +131,9 @@ INSTANTIATE_TEST_SUITE_P(
                  kRoland, kOk},
         NameCase{"GS reverb macro past the listed values", gsDataSet({0x40, 0x01, 0x30, 0x09}),
                  "GS Reverb Macro: 9", kRoland, kOk},
-        NameCase{"Use for Rhythm Part: block A is channel 11",
-                 gsDataSet({0x40, 0x1A, 0x15, 0x01}), "GS Use for Rhythm Part: channel 11 = drums",
-                 kRoland, kOk},
-        NameCase{"Use for Rhythm Part: block 0 is channel 10",
-                 gsDataSet({0x40, 0x10, 0x15, 0x00}),
+        NameCase{"Use for Rhythm Part: block A is channel 11", gsDataSet({0x40, 0x1A, 0x15, 0x01}),
+                 "GS Use for Rhythm Part: channel 11 = drums", kRoland, kOk},
+        NameCase{"Use for Rhythm Part: block 0 is channel 10", gsDataSet({0x40, 0x10, 0x15, 0x00}),
                  "GS Use for Rhythm Part: channel 10 = normal (melodic)", kRoland, kOk},
         NameCase{"Use for Rhythm Part: block 2 is channel 2, map 2",
                  gsDataSet({0x40, 0x12, 0x15, 0x02}),
@@ -148,12 +147,12 @@ INSTANTIATE_TEST_SUITE_P(
                  "GS Drum Setup: Level: map 1, key 36 = 100", kRoland, kOk},
         NameCase{"GS drum setup on map 2", gsDataSet({0x41, 0x18, 0x2A, 0x00}),
                  "GS Drum Setup: Rx. Note On: map 2, key 42 = off", kRoland, kOk},
-        NameCase{"a data request stored in a file",
-                 message({0xF0, 0x41, 0x10, 0x42, 0x11, 0x40, 0x00, 0x7F, 0x00, 0x00, 0x01, 0x40,
-                          0xF7}),
-                 "GS Data Request (RQ1), a request that does not belong in a file", kRoland, kOk},
-        NameCase{"MT-32 reset", message({0xF0, 0x41, 0x10, 0x16, 0x12, 0x7F, 0x00, 0x00, 0x01, 0x00,
-                                         0xF7}),
+        NameCase{
+            "a data request stored in a file",
+            message({0xF0, 0x41, 0x10, 0x42, 0x11, 0x40, 0x00, 0x7F, 0x00, 0x00, 0x01, 0x40, 0xF7}),
+            "GS Data Request (RQ1), a request that does not belong in a file", kRoland, kOk},
+        NameCase{"MT-32 reset",
+                 message({0xF0, 0x41, 0x10, 0x16, 0x12, 0x7F, 0x00, 0x00, 0x01, 0x00, 0xF7}),
                  "MT-32 All Parameters Reset", kRoland, kOk},
         NameCase{"Roland, three-byte model ID: the checksum after the command byte",
                  message({0xF0, 0x41, 0x10, 0x00, 0x00, 0x0B, 0x12, 0x01, 0x02, 0x7D, 0xF7}),
@@ -167,22 +166,23 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         NameCase{"XG System On", message({0xF0, 0x43, 0x10, 0x4C, 0x00, 0x00, 0x7E, 0x00, 0xF7}),
                  "XG System On", kYamaha, kNone},
-        NameCase{"XG System On, device 3", message({0xF0, 0x43, 0x13, 0x4C, 0x00, 0x00, 0x7E, 0x00,
-                                                    0xF7}),
-                 "XG System On", kYamaha, kNone},
+        NameCase{"XG System On, device 3",
+                 message({0xF0, 0x43, 0x13, 0x4C, 0x00, 0x00, 0x7E, 0x00, 0xF7}), "XG System On",
+                 kYamaha, kNone},
         NameCase{"XG reverb type",
                  message({0xF0, 0x43, 0x10, 0x4C, 0x02, 0x01, 0x00, 0x01, 0x01, 0xF7}),
                  "XG Reverb Type: Hall 2", kYamaha, kNone},
         NameCase{"XG reverb type not listed",
                  message({0xF0, 0x43, 0x10, 0x4C, 0x02, 0x01, 0x00, 0x12, 0x00, 0xF7}),
                  "XG Reverb Type: 12 00", kYamaha, kNone},
-        NameCase{"XG chorus type", message({0xF0, 0x43, 0x10, 0x4C, 0x02, 0x01, 0x20, 0x43, 0x08,
-                                            0xF7}),
+        NameCase{"XG chorus type",
+                 message({0xF0, 0x43, 0x10, 0x4C, 0x02, 0x01, 0x20, 0x43, 0x08, 0xF7}),
                  "XG Chorus Type: Flanger 3", kYamaha, kNone},
         NameCase{"XG part mode: part 10 made drums",
                  message({0xF0, 0x43, 0x10, 0x4C, 0x08, 0x09, 0x07, 0x01, 0xF7}),
                  "XG Part Mode (normal / drum): part 10 = drums", kYamaha, kNone},
-        NameCase{"XG part bank MSB", message({0xF0, 0x43, 0x10, 0x4C, 0x08, 0x00, 0x01, 0x7F, 0xF7}),
+        NameCase{"XG part bank MSB",
+                 message({0xF0, 0x43, 0x10, 0x4C, 0x08, 0x00, 0x01, 0x7F, 0xF7}),
                  "XG Part Bank Select MSB: part 1 = drum kit", kYamaha, kNone},
         NameCase{"XG drum setup 2", message({0xF0, 0x43, 0x10, 0x4C, 0x31, 0x24, 0x02, 0x40, 0xF7}),
                  "XG Drum Setup: Level: setup 2, key 36 = 64", kYamaha, kNone},

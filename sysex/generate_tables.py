@@ -77,6 +77,9 @@ def check_value(template, fixed):
         body = match.group(1)
         if m := NUMBER.match(body):
             byte_index(m.group(1))
+        elif body.startswith("text "):
+            if not body[5:].isdigit():
+                raise TableError(f"bad text placeholder {{{body}}}")
         elif body.startswith("part ") or body.startswith("map "):
             byte_index(body.split(" ", 1)[1])
         elif m := ENUM.match(body):
@@ -133,14 +136,36 @@ def patterns(path):
             check_value(row["value"], len(fixed))
         except TableError as e:
             raise SystemExit(f"{path}:{number}: {e}")
-        rows.append((fixed, is_open, row))
+        rows.append((fixed, is_open, row, number))
+    check_reachable(path, rows)
     return rows
+
+
+def covers(earlier, later):
+    """Whether every message the later row matches is matched by the earlier."""
+    (fixed_a, open_a, _, _), (fixed_b, open_b, _, _) = earlier, later
+    if open_a:
+        if len(fixed_b) < len(fixed_a):
+            return False
+    elif open_b or len(fixed_b) != len(fixed_a):
+        return False
+    return all(mask_a & ~mask_b == 0 and value_b & mask_a == value_a
+               for (value_a, mask_a), (value_b, mask_b) in zip(fixed_a, fixed_b))
+
+
+def check_reachable(path, rows):
+    """The first match wins: a row behind a row that takes all its messages is never used."""
+    for j, later in enumerate(rows):
+        for i in range(j):
+            if covers(rows[i], later):
+                raise SystemExit(f"{path}:{later[3]}: never matches: row {rows[i][3]} "
+                                 f"({rows[i][2]['pattern']}) takes all its messages first")
 
 
 def buckets(rows):
     """For each (status, second byte or none), the rows that can match it."""
     table = [[] for _ in range(len(STATUS_KEYS) * BUCKETS_PER_STATUS)]
-    for index, (fixed, is_open, _) in enumerate(rows):
+    for index, (fixed, is_open, _, _) in enumerate(rows):
         status = STATUS_KEYS[fixed[0][0]]
         for second in range(BUCKETS_PER_STATUS):
             if second == NO_SECOND_BYTE:
@@ -191,13 +216,13 @@ def main():
            "namespace {", "constexpr PatternByte kBytes[] = {"]
     starts = []
     count = 0
-    for fixed, _, _ in rows:
+    for fixed, _, _, _ in rows:
         starts.append(count)
         out.append("    " + ", ".join("{0x%02X, 0x%02X}" % p for p in fixed) + ",")
         count += len(fixed)
     out.append("};")
     out.append("constexpr Pattern kPatterns[] = {")
-    for (fixed, is_open, row), start in zip(rows, starts):
+    for (fixed, is_open, row, _), start in zip(rows, starts):
         out.append("    {%d, %d, %s, %s, %s, %s, %s}," % (
             start, len(fixed), "true" if is_open else "false", cpp_string(row["name"]),
             cpp_string(row["value"]), CHECKSUMS[row["checksum"]],

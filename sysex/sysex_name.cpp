@@ -124,9 +124,28 @@ void appendChoice(std::string& out, std::string_view message, std::string_view b
   }
 }
 
+// Display text from byte `first` to the data's end (before the F7 and a
+// Roland checksum): printable ASCII as it is, other bytes as '?', at most
+// kTextShown characters, trailing spaces dropped.
+constexpr std::size_t kTextShown = 64;
+
+void appendText(std::string& out, std::string_view message, std::size_t first, bool checksum) {
+  std::size_t end = message.size();
+  if (end > 0 && byteAt(message, end - 1) == 0xF7) --end;
+  if (checksum && end > first) --end;
+  if (first >= end) return;
+  std::string_view text = message.substr(first, std::min(end - first, kTextShown));
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  for (const char c : text) out.push_back(c >= 0x20 && c < 0x7F ? c : '?');
+}
+
 // One {...} of a value template (the generator has checked its form).
-void appendPlaceholder(std::string& out, std::string_view message, std::string_view body) {
-  if (body.starts_with("part ")) {
+void appendPlaceholder(std::string& out, std::string_view message, std::string_view body,
+                       bool checksum) {
+  if (body.starts_with("text ")) {
+    body.remove_prefix(5);
+    appendText(out, message, parseIndex(body), checksum);
+  } else if (body.starts_with("part ")) {
     // A GS part block's low nibble: 0 is the drum part on channel 10, 1-9
     // channels 1-9, A-F channels 11-16.
     body.remove_prefix(5);
@@ -154,13 +173,14 @@ void appendPlaceholder(std::string& out, std::string_view message, std::string_v
   }
 }
 
-void appendValue(std::string& out, std::string_view message, std::string_view value) {
+void appendValue(std::string& out, std::string_view message, std::string_view value,
+                 bool checksum) {
   while (!value.empty()) {
     const std::size_t open = value.find('{');
     out += value.substr(0, open);
     if (open == std::string_view::npos) return;
     const std::size_t close = value.find('}', open);
-    appendPlaceholder(out, message, value.substr(open + 1, close - open - 1));
+    appendPlaceholder(out, message, value.substr(open + 1, close - open - 1), checksum);
     value.remove_prefix(close + 1);
   }
 }
@@ -197,7 +217,7 @@ SysExName NameSysEx(std::string_view message) {
   result.gmClass = row->gmClass;
   result.name.reserve(row->name.size() + row->value.size() + 8);
   result.name = row->name;
-  appendValue(result.name, message, row->value);
+  appendValue(result.name, message, row->value, row->checksum == SysExChecksum::Roland);
   switch (row->checksum) {
     case SysExChecksum::Roland:
       result.checksum = rolandChecksum(message);

@@ -141,6 +141,10 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"GS part tone number", gsDataSet({0x40, 0x11, 0x00, 0x08, 0x19}),
                  "GS Part Tone Number (bank MSB + program): channel 1, bank 8, program 26", kRoland,
                  kOk},
+        NameCase{"GS part bank MSB alone", gsDataSet({0x40, 0x13, 0x00, 0x10}),
+                 "GS Part Tone Number, bank MSB alone: channel 3, bank 16", kRoland, kOk},
+        NameCase{"GS part program alone", gsDataSet({0x40, 0x13, 0x01, 0x00}),
+                 "GS Part Tone Number, program alone: channel 3, program 1", kRoland, kOk},
         NameCase{"GS part level", gsDataSet({0x40, 0x1F, 0x19, 0x50}),
                  "GS Part Level (volume): channel 16 = 80", kRoland, kOk},
         NameCase{"GS drum setup level", gsDataSet({0x41, 0x02, 0x24, 0x64}),
@@ -160,6 +164,26 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"Roland message cut before its checksum",
                  message({0xF0, 0x41, 0x10, 0x42, 0x12, 0x40}),
                  "GS patch parameter (other address)", kRoland, kNone}));
+
+// Text shown on a module's display, from the bytes: the checksum and F7
+// are not part of it, and bytes that are not printable ASCII show as '?'.
+INSTANTIATE_TEST_SUITE_P(
+    DisplayText, SysExNames,
+    ::testing::Values(NameCase{"Sound Canvas display text",
+                               gsDataSet({0x10, 0x00, 0x00, 'H', 'i', ' ', 'k', 'a', 'r', 'a', 'o',
+                                          'k', 'e', ' ', ' '})
+                                   .replace(3, 1, "\x45"),
+                               "Sound Canvas display: text (up to 32 characters): \"Hi karaoke\"",
+                               kRoland, kOk},
+                      NameCase{"GS patch name with a byte that is not ASCII",
+                               gsDataSet({0x40, 0x01, 0x00, 'P', 0x7F, 'p'}),
+                               "GS Patch Name (16 ASCII characters): \"P?p\"", kRoland, kOk},
+                      NameCase{"XG display letters, no checksum",
+                               message({0xF0, 0x43, 0x10, 0x4C, 0x06, 0x00, 0x00, 'X', 'G', 0xF7}),
+                               "XG Display Letter (text): \"XG\"", kYamaha, kNone},
+                      NameCase{"display text with no text",
+                               message({0xF0, 0x43, 0x10, 0x4C, 0x06, 0x00, 0xF7}),
+                               "XG Display Letter (text): \"\"", kYamaha, kNone}));
 
 INSTANTIATE_TEST_SUITE_P(
     YamahaXg, SysExNames,

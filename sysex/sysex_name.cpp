@@ -25,11 +25,11 @@ std::uint8_t byteAt(std::string_view message, std::size_t i) {
   return static_cast<std::uint8_t>(message[i]);
 }
 
-bool matches(const Pattern& pattern, std::string_view message) {
+bool matches(const sysex_table::Tables& t, const Pattern& pattern, std::string_view message) {
   if (pattern.open ? message.size() < pattern.byteCount : message.size() != pattern.byteCount) {
     return false;
   }
-  const auto bytes = tables().bytes.subspan(pattern.firstByte, pattern.byteCount);
+  const auto bytes = t.bytes.subspan(pattern.firstByte, pattern.byteCount);
   // The bucket a row is found in already fixes the first two bytes.
   for (std::size_t i = std::min<std::size_t>(2, bytes.size()); i < bytes.size(); ++i) {
     if ((byteAt(message, i) & bytes[i].mask) != bytes[i].value) return false;
@@ -46,7 +46,7 @@ const Pattern* matchingRow(std::string_view message) {
   const auto& t = tables();
   for (std::uint32_t i = t.bucketStarts[bucket]; i < t.bucketStarts[bucket + 1]; ++i) {
     const Pattern& row = t.patterns[t.bucketRows[i]];
-    if (matches(row, message)) return &row;
+    if (matches(t, row, message)) return &row;
   }
   return nullptr;
 }

@@ -64,6 +64,10 @@ class AnsweringDialogs : public kelvaro::Dialogs {
     std::fprintf(stderr, "message box: %s\n", text.toLocal8Bit().constData());
     failed = true;
   }
+  std::optional<LyricsFileChoice> chooseLyricsFile(QWidget*,
+                                                   const std::filesystem::path&) override {
+    return std::nullopt;
+  }
   // The benchmark writes no copy; a question would mean a stray file.
   bool askYesNo(QWidget*, const QString&) override { return false; }
   bool failed = false;

@@ -1,7 +1,9 @@
 #include "ui/lyrics_form.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScreen>
@@ -12,6 +14,7 @@
 #include <memory>
 
 #include "lyrics/lyrics_extraction.h"
+#include "lyrics/lyrics_file.h"
 #include "text/display_text.h"
 #include "ui/activating_click.h"
 #include "ui/dialogs.h"
@@ -19,6 +22,7 @@
 #include "ui/first_place.h"
 #include "ui/fonts.h"
 #include "ui/lyrics_icon.h"
+#include "ui/qt_paths.h"
 #include "ui/readable_text.h"
 #include "ui/twips.h"
 #include "ui/ui_loop.h"
@@ -62,6 +66,13 @@ LyricsForm::LyricsForm(Dialogs& dialogs, UiLoop& loop, EncodingChoice& encodingC
   mf1.onError([this](ErrorCode code, const std::string& message) { mf1_Error(code, message); });
 
   activatingClick_ = new ActivatingClick(*this);
+  auto* save = new QAction(tr("&Save Lyrics As..."), this);
+  save->setObjectName(QStringLiteral("SaveLyricsAs"));
+  save->setShortcut(QKeySequence::Save);
+  save->setShortcutContext(Qt::WindowShortcut);
+  addAction(save);
+  Text1->addContextAction(save);
+  connect(save, &QAction::triggered, this, &LyricsForm::SaveLyricsAs);
   auto* endKeys = new QShortcut(this);
   endKeys->setKeys(EndKeys());
   connect(endKeys, &QShortcut::activated, this, &LyricsForm::endKeysPressed);
@@ -99,6 +110,12 @@ void LyricsForm::Form_Load() {
 
 void LyricsForm::LyricsCommand(const std::filesystem::path& currentFileName) {
   mf1.FilePath(currentFileName);
+  shownFile_ = currentFileName;
+  extracting_ = true;
+  struct Done {
+    bool& extracting;
+    ~Done() { extracting = false; }
+  } done{extracting_};
   try {
     ShowLyrics(mf1, *this);
   } catch (const MidiFileError&) {
@@ -112,6 +129,31 @@ void LyricsForm::LyricsCommand(const std::filesystem::path& currentFileName) {
   show();
   raise();
   activatingClick_->activate();
+}
+
+void LyricsForm::SaveLyricsAs() {
+  // Saved from the file, as the box shows it: wait for the box to be full.
+  if (extracting_ || loop_.ending()) return;
+  if (shownFile_.empty()) {
+    dialogs_.showMessage(this, tr("There are no lyrics to save: no file was opened."));
+    return;
+  }
+  const std::optional<Dialogs::LyricsFileChoice> choice =
+      dialogs_.chooseLyricsFile(this, LrcFileName(shownFile_));
+  if (!choice || choice->file.empty()) return;
+  std::error_code error;
+  const bool exists = std::filesystem::exists(std::filesystem::symlink_status(choice->file, error));
+  if (exists && !dialogs_.askYesNo(this, QDir::toNativeSeparators(QStringFromPath(choice->file)) +
+                                             QStringLiteral(" already exists. Replace it?"))) {
+    return;
+  }
+  try {
+    // The lines as the box shows them: in the encoding it reads the file in.
+    SaveLyricsFile(SongSource{shownFile_, Text1->encoding(), std::nullopt}, choice->form,
+                   choice->file, exists ? ExistingFile::Replace : ExistingFile::Keep);
+  } catch (const std::exception& e) {
+    dialogs_.showMessage(this, QString::fromStdString(DisplayText(e.what())));
+  }
 }
 
 // The text box takes the inner width and the outer height less a strip at

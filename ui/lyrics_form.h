@@ -62,6 +62,9 @@ class LyricsForm : public QWidget, private LyricsWindow {
   void Form_Click();
   bool Form_KeyDown(int key);  // true when the key is used up
   void mf1_Error(ErrorCode code, const std::string& message);
+  // "Save Lyrics As...": the lyrics shown, as LRC, enhanced LRC or plain
+  // text, in a file the user chooses (song.lrc beside the song proposed).
+  void SaveLyricsAs();
   void UseReadableColours();
 
   // LyricsWindow
@@ -82,6 +85,8 @@ class LyricsForm : public QWidget, private LyricsWindow {
   TextBoxEncoding lyricsEncoding_;
   SurfaceClick surfaceClick_;
   ActivatingClick* activatingClick_;
+  std::filesystem::path shownFile_;  // whose lyrics the box shows
+  bool extracting_ = false;
 };
 
 }  // namespace kelvaro

@@ -78,6 +78,37 @@ void ConfigureOpenMidiDialog(QFileDialog& dialog, const std::filesystem::path& f
 
 namespace {
 
+constexpr const char* kLyricsFilters[] = {"LRC (*.lrc)", "Enhanced LRC (*.lrc)",
+                                          "Plain text (*.txt)"};
+constexpr LyricsFileForm kLyricsForms[] = {LyricsFileForm::Lrc, LyricsFileForm::EnhancedLrc,
+                                           LyricsFileForm::PlainText};
+
+}  // namespace
+
+void ConfigureSaveLyricsDialog(QFileDialog& dialog, const std::filesystem::path& proposed) {
+  dialog.setWindowTitle(QStringLiteral("Save Lyrics As"));
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setOption(QFileDialog::DontConfirmOverwrite);
+  QStringList filters;
+  for (const char* filter : kLyricsFilters) filters << QString::fromLatin1(filter);
+  dialog.setNameFilters(filters);
+  dialog.setDefaultSuffix(QStringLiteral("lrc"));
+  // The suffix follows the form chosen, unless the user typed one.
+  QObject::connect(
+      &dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& filter) {
+        dialog.setDefaultSuffix(filter.endsWith(QLatin1String("(*.txt)")) ? QStringLiteral("txt")
+                                                                          : QStringLiteral("lrc"));
+      });
+  if (!proposed.empty()) {
+    dialog.setDirectory(QStringFromPath(proposed.parent_path()));
+    dialog.selectFile(QStringFromPath(proposed.filename()));
+  }
+  makeRoomForTheColumns(dialog);
+}
+
+namespace {
+
 // A dialog shown while a command runs has the usual pointer, not the busy
 // one over the windows behind it.
 struct UsualPointer {
@@ -103,6 +134,22 @@ std::optional<std::filesystem::path> QtDialogs::chooseMidiFile(
   const QStringList files = dialog.selectedFiles();
   if (files.isEmpty() || files.first().isEmpty()) return std::nullopt;
   return PathFromQString(files.first());
+}
+
+std::optional<Dialogs::LyricsFileChoice> QtDialogs::chooseLyricsFile(
+    QWidget* parent, const std::filesystem::path& proposed) {
+  UsualPointer pointer;
+  QFileDialog dialog(parent);
+  ConfigureSaveLyricsDialog(dialog, proposed);
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  const QStringList files = dialog.selectedFiles();
+  if (files.isEmpty() || files.first().isEmpty()) return std::nullopt;
+  LyricsFileChoice choice{PathFromQString(files.first()), LyricsFileForm::Lrc};
+  for (std::size_t i = 0; i < std::size(kLyricsFilters); ++i) {
+    if (dialog.selectedNameFilter() == QLatin1String(kLyricsFilters[i]))
+      choice.form = kLyricsForms[i];
+  }
+  return choice;
 }
 
 std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* parent, const QString& text) {

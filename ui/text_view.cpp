@@ -154,6 +154,10 @@ QMenu* TextView::createStandardContextMenu() {
   menu->addSeparator();
   QAction* all = menu->addAction(tr("Select All"), this, &TextView::selectAll);
   all->setShortcut(QKeySequence::SelectAll);
+  if (!contextActions_.isEmpty()) {
+    menu->addSeparator();
+    menu->addActions(contextActions_);
+  }
   return menu;
 }
 

@@ -12,6 +12,7 @@
 
 #include <QAbstractScrollArea>
 #include <QElapsedTimer>
+#include <QList>
 #include <QString>
 #include <QTextLayout>
 #include <memory>
@@ -22,6 +23,7 @@
 #include "text/text_decoder.h"
 #include "ui/box_text.h"
 
+class QAction;
 class QMenu;
 
 namespace kelvaro {
@@ -78,8 +80,9 @@ class TextView : public QAbstractScrollArea {
   // The caret at place; with keepAnchor the selection runs from the anchor.
   void setCaret(Place place, bool keepAnchor = false);
   void copy() const;
-  // Copy and Select All, for a context menu.
+  // Copy and Select All, then the actions added, for a context menu.
   QMenu* createStandardContextMenu();
+  void addContextAction(QAction* action) { contextActions_.append(action); }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -123,6 +126,7 @@ class TextView : public QAbstractScrollArea {
   bool lastLineChanged_ = false;
   QElapsedTimer sinceRefresh_;
   mutable std::unordered_map<std::size_t, std::unique_ptr<QTextLayout>> layouts_;
+  QList<QAction*> contextActions_;
 };
 
 }  // namespace kelvaro

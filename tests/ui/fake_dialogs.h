@@ -18,6 +18,10 @@ struct FakeDialogs : kelvaro::Dialogs {
   std::vector<std::filesystem::path> startFolders;           // one per Open dialog
   QStringList messages;
   std::function<void(const QString&)> whileMessageShown;
+  // Answers to the Save dialog of the lyrics (nullopt: Cancel), and the
+  // files it proposed.
+  std::deque<std::optional<LyricsFileChoice>> lyricsFileAnswers;
+  std::vector<std::filesystem::path> proposedLyricsFiles;
   std::deque<bool> yesNoAnswers;  // true: Yes
   QStringList questions;
   std::function<void(const QString&)> whileQuestionAsked;
@@ -28,6 +32,14 @@ struct FakeDialogs : kelvaro::Dialogs {
     if (answers.empty()) return std::nullopt;
     auto answer = answers.front();
     answers.pop_front();
+    return answer;
+  }
+  std::optional<LyricsFileChoice> chooseLyricsFile(QWidget*,
+                                                   const std::filesystem::path& proposed) override {
+    proposedLyricsFiles.push_back(proposed);
+    if (lyricsFileAnswers.empty()) return std::nullopt;
+    auto answer = lyricsFileAnswers.front();
+    lyricsFileAnswers.pop_front();
     return answer;
   }
   void showMessage(QWidget*, const QString& text) override {

@@ -1,7 +1,9 @@
+#include <QAction>
 #include <QApplication>
 #include <QByteArrayList>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QTest>
@@ -269,6 +271,93 @@ class LyricsFormTest : public QObject {
     const QStringList lines = s->lyricsText()->toPlainText().split(QLatin1Char('\n'));
     QVERIFY2(lines.indexOf(QRegularExpression(line)) >= 0,
              qPrintable(lines.join(QLatin1Char('|'))));
+  }
+
+  // "Save Lyrics As..." from its keys or the box's context menu: the dialog
+  // proposes song.lrc beside the song, and the form chosen is written.
+  void saveLyricsAs_data() {
+    QTest::addColumn<bool>("fromMenu");
+    QTest::addColumn<int>("form");
+    QTest::newRow("LRC, Ctrl+S") << false << int(kelvaro::LyricsFileForm::Lrc);
+    QTest::newRow("enhanced LRC, menu") << true << int(kelvaro::LyricsFileForm::EnhancedLrc);
+    QTest::newRow("plain text, Ctrl+S") << false << int(kelvaro::LyricsFileForm::PlainText);
+  }
+  void saveLyricsAs() {
+    QFETCH(bool, fromMenu);
+    QFETCH(int, form);
+    showSong();
+    const auto target = s->dir / "saved.txt";
+    s->dialogs.lyricsFileAnswers.push_back(
+        FakeDialogs::LyricsFileChoice{target, kelvaro::LyricsFileForm(form)});
+    if (fromMenu) {
+      QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QVERIFY(menu != nullptr);
+        for (QAction* action : menu->actions()) {
+          if (action->text() == QStringLiteral("&Save Lyrics As...")) {
+            menu->close();
+            action->trigger();
+            return;
+          }
+        }
+        menu->close();
+        QFAIL("no Save Lyrics As... in the context menu");
+      });
+      emit s->lyricsText()->customContextMenuRequested(QPoint(5, 5));
+    } else {
+      QTest::keySequence(s->lyricsText(), QKeySequence::Save);
+    }
+    QCOMPARE(s->dialogs.proposedLyricsFiles,
+             std::vector<std::filesystem::path>{s->dir / "song.lrc"});
+    QVERIFY(s->dialogs.messages.isEmpty());
+    const QString saved = QString::fromStdString(smf::readFile(target));
+    switch (kelvaro::LyricsFileForm(form)) {
+      case kelvaro::LyricsFileForm::Lrc:
+        QVERIFY2(saved.contains(QStringLiteral("\n[00:00.00]Hello\n[00:00.00]caf\u00E9\n")),
+                 qPrintable(saved));
+        QVERIFY(!saved.contains(QLatin1Char('<')));
+        break;
+      case kelvaro::LyricsFileForm::EnhancedLrc:
+        QVERIFY2(saved.contains(QStringLiteral("[00:00.00]<00:00.00>Hel<00:00.00>lo\n")),
+                 qPrintable(saved));
+        break;
+      case kelvaro::LyricsFileForm::PlainText:
+        // The window's lines exactly as shown.
+        QCOMPARE(saved.trimmed(), s->lyricsText()->toPlainText().trimmed());
+        break;
+    }
+  }
+
+  // A file of the chosen name is replaced only when the user says so; a
+  // cancelled dialog writes nothing.
+  void saveLyricsAsAsksBeforeReplacing_data() {
+    QTest::addColumn<bool>("replace");
+    QTest::newRow("No keeps it") << false;
+    QTest::newRow("Yes replaces it") << true;
+  }
+  void saveLyricsAsAsksBeforeReplacing() {
+    QFETCH(bool, replace);
+    showSong();
+    const auto target = s->write("song.lrc", "kept");
+    s->dialogs.lyricsFileAnswers.push_back(std::nullopt);  // Cancel first
+    QTest::keySequence(s->lyricsText(), QKeySequence::Save);
+    QVERIFY(s->dialogs.questions.isEmpty());
+    s->dialogs.lyricsFileAnswers.push_back(
+        FakeDialogs::LyricsFileChoice{target, kelvaro::LyricsFileForm::Lrc});
+    s->dialogs.yesNoAnswers.push_back(replace);
+    QTest::keySequence(s->lyricsText(), QKeySequence::Save);
+    QCOMPARE(s->dialogs.questions,
+             QStringList{shownPath(target) + QStringLiteral(" already exists. Replace it?")});
+    QCOMPARE(smf::readFile(target) == "kept", !replace);
+  }
+
+  // Before any file was opened there is nothing to save: a message, no file.
+  void saveLyricsAsWithoutASong() {
+    s->clickLyrics();
+    QVERIFY(QTest::qWaitForWindowExposed(s->lyrics()));
+    QTest::keySequence(s->lyricsText(), QKeySequence::Save);
+    QCOMPARE(s->dialogs.messages.size(), 1);
+    QVERIFY(s->dialogs.proposedLyricsFiles.empty());
   }
 
   void clickOnTheSurfaceHides() {

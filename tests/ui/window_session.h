@@ -2,6 +2,7 @@
 // dialogs answered by the test, and a record of the program's end.
 #pragma once
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QPushButton>
 #include <QTest>
@@ -28,9 +29,22 @@ struct WindowSession {
   }
   kelvaro::TextView* report() const { return control<kelvaro::TextView>("Text1"); }
   QCheckBox* check1() const { return control<QCheckBox>("Check1"); }
-  void clickLyrics() const { QTest::mouseClick(control<QPushButton>("Command1"), Qt::LeftButton); }
+  // A click on the main window acts once the window is in front: one that
+  // brings it forward from behind the lyrics window does nothing more.
+  void bringForward() {
+    const QWidget* active = QApplication::activeWindow();
+    if (active == nullptr || active == &form) return;
+    form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    QTest::qWait(300);  // past the moment in which a click only activates
+  }
+  void clickLyrics() {
+    bringForward();
+    QTest::mouseClick(control<QPushButton>("Command1"), Qt::LeftButton);
+  }
   // Open, answered with the file.
   void open(const std::filesystem::path& file) {
+    bringForward();
     dialogs.answers.push_back(file);
     QTest::mouseClick(control<QPushButton>("Command2"), Qt::LeftButton);
   }

@@ -34,6 +34,10 @@ class ConsoleReport : public ReportWindow {
   void appendReport(std::string_view bytes) override;
   bool writeNewFileChecked() override { return run_.writeNewFile && run_.copy.refusal.empty(); }
   bool replaceExistingFile(const std::filesystem::path& file) override;
+  void copyInPlace(const std::filesystem::path&, bool written) override {
+    if (run_.copyResult != nullptr)
+      *run_.copyResult = written ? CopyResult::Written : CopyResult::AlreadyThere;
+  }
   void yield() override {}
 
   // The open line and the final line end, unless the box stayed empty.

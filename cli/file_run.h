@@ -8,12 +8,20 @@
 
 namespace kelvaro {
 
+// What became of a file's copy.
+enum class CopyResult {
+  None,          // not asked for, refused, or failed
+  Written,       // written by this run
+  AlreadyThere,  // a file of its name already held exactly its bytes
+};
+
 // How one file of a run is read.
 struct FileRun {
-  bool writeNewFile = false;    // --write-new-file
-  std::string encoding;         // --encoding's NAME; empty for the guess per file
-  CopyPolicy copy;              // when the copy may replace a file
-  bool escapeControls = false;  // control characters from the file shown escaped
+  bool writeNewFile = false;         // --write-new-file
+  std::string encoding;              // --encoding's NAME; empty for the guess per file
+  CopyPolicy copy;                   // when the copy may replace a file
+  bool escapeControls = false;       // control characters from the file shown escaped
+  CopyResult* copyResult = nullptr;  // where the copy's fate is told, when wanted
 };
 
 }  // namespace kelvaro

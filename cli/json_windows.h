@@ -23,6 +23,8 @@ class SilentReport : public ReportWindow {
  public:
   SilentReport(const CopyPolicy& copy, const std::filesystem::path& scanned)
       : copy_(copy), scanned_(scanned) {}
+  void copyInPlace(const std::filesystem::path&, bool written) override { written_ = written; }
+  bool written() const { return written_; }
   void clearReport() override {}
   void appendReport(std::string_view) override {}
   void appendOwnReport(std::string_view) override {}
@@ -35,6 +37,7 @@ class SilentReport : public ReportWindow {
  private:
   const CopyPolicy& copy_;
   const std::filesystem::path& scanned_;
+  bool written_ = false;
 };
 
 // The lyrics member: the caption, and the text's lines as they complete.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <exception>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -15,6 +16,18 @@ struct Slot {
   bool finished = false;
 };
 
+// Every item on the calling thread, one after the other.
+void runInTurn(const StreamedRun& run) {
+  bool going = true;
+  for (std::size_t i = 0; i < run.count && going; ++i) {
+    run.work(i, [&](std::string_view bytes) {
+      if (going && !run.write(i, bytes)) going = false;
+      return going;
+    });
+    if (going) going = run.done(i);
+  }
+}
+
 }  // namespace
 
 void RunStreamed(const StreamedRun& run) {
@@ -22,14 +35,7 @@ void RunStreamed(const StreamedRun& run) {
   const std::size_t threads = std::min<std::size_t>(static_cast<std::size_t>(std::max(run.jobs, 1)),
                                                     std::max<std::size_t>(run.count, 1));
   if (threads <= 1) {
-    bool going = true;
-    for (std::size_t i = 0; i < run.count && going; ++i) {
-      run.work(i, [&](std::string_view bytes) {
-        if (going && !run.write(i, bytes)) going = false;
-        return going;
-      });
-      if (going) going = run.done(i);
-    }
+    runInTurn(run);
     return;
   }
 
@@ -65,9 +71,18 @@ void RunStreamed(const StreamedRun& run) {
       changed.notify_all();
     }
   };
+  // A thread the system cannot start (a limit on threads or on memory) leaves
+  // the work to those that started; with none, the calling thread does it all.
   std::vector<std::thread> pool;
-  pool.reserve(threads);
-  for (std::size_t t = 0; t < threads; ++t) pool.emplace_back(worker);
+  try {
+    pool.reserve(threads);
+    for (std::size_t t = 0; t < threads; ++t) pool.emplace_back(worker);
+  } catch (const std::exception&) {
+  }
+  if (pool.empty()) {
+    runInTurn(run);
+    return;
+  }
 
   std::string piece;
   for (std::size_t index = 0; index < run.count; ++index) {

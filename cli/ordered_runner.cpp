@@ -59,11 +59,17 @@ void RunStreamed(const StreamedRun& run) {
       run.work(index, [&](std::string_view bytes) {
         std::unique_lock sendLock(mutex);
         // Also the item whose turn it is waits while the writer catches up,
-        // so that a fast producer does not outrun a slow pipe.
-        changed.wait(sendLock, [&] { return stopped || slot.held.size() < run.heldAtMost; });
-        if (stopped) return false;
-        slot.held.append(bytes);
-        changed.notify_all();
+        // so that a fast producer does not outrun a slow pipe. A large send
+        // goes over in pieces, so that the slot never holds a second copy
+        // of it while the item waits for its turn.
+        while (!bytes.empty()) {
+          changed.wait(sendLock, [&] { return stopped || slot.held.size() < run.heldAtMost; });
+          if (stopped) return false;
+          const std::size_t piece = std::min(bytes.size(), run.heldAtMost - slot.held.size());
+          slot.held.append(bytes.substr(0, piece));
+          bytes.remove_prefix(piece);
+          changed.notify_all();
+        }
         return true;
       });
       lock.lock();

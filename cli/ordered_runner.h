@@ -28,8 +28,8 @@ struct StreamedRun {
   std::function<bool(std::size_t index)> done;
 };
 
-// Runs it; memory holds at most `ahead` items' waiting bytes, each about
-// heldAtMost (plus one send), however long an item's output.
+// Runs it; memory holds at most `ahead` items' waiting bytes, each at most
+// heldAtMost, however long an item's output or one of its sends.
 void RunStreamed(const StreamedRun& run);
 
 }  // namespace kelvaro

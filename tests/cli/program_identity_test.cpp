@@ -56,8 +56,9 @@ TEST_P(KelvaroConvertTwice, TheSecondRunChangesNothing) {
 
   const Outcome first = run(recipe);
   EXPECT_EQ(first.status, 0) << first.err;
-  EXPECT_EQ(first.err, "kelvaro: 3 files: 3 read, 3 written, 0 already there, 0 already "
-                       "converted, 0 failed\n");
+  EXPECT_EQ(first.err,
+            "kelvaro: 3 files: 3 read, 3 written, 0 already there, 0 already "
+            "converted, 0 failed\n");
   const auto converted = snapshot(dir / "songs");
   EXPECT_EQ(converted.size(), 6u);
   EXPECT_EQ(converted.at("a1.mid").bytes, twoTrackSong(kSystemOn));
@@ -65,8 +66,9 @@ TEST_P(KelvaroConvertTwice, TheSecondRunChangesNothing) {
   for (int again = 0; again < 2; ++again) {
     const Outcome next = run(recipe);
     EXPECT_EQ(next.status, 0) << next.err;
-    EXPECT_EQ(next.err, "kelvaro: 6 files: 6 read, 0 written, 3 already there, 3 already "
-                        "converted, 0 failed\n");
+    EXPECT_EQ(next.err,
+              "kelvaro: 6 files: 6 read, 0 written, 3 already there, 3 already "
+              "converted, 0 failed\n");
     EXPECT_EQ(snapshot(dir / "songs"), converted);
     // Each copy is read and reported as any song.
     EXPECT_NE(next.out.find("==> " + below("songs", "a1.mid") + " <==\n"), std::string::npos);
@@ -88,13 +90,14 @@ TEST_P(KelvaroConvertTwice, TheSecondRunChangesNothing) {
 TEST_P(KelvaroConvertTwice, AFileNamedLikeACopyButHoldingOtherBytesIsASong) {
   write("a.mid", twoTrackSong());
   write("a1.mid", lyricSong());
-  const Outcome r = run({"--report", "--write-new-file", "a.mid", "a1.mid",
-                         std::string("--jobs=") + GetParam()});
+  const Outcome r =
+      run({"--report", "--write-new-file", "a.mid", "a1.mid", std::string("--jobs=") + GetParam()});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "a1.mid: cannot write the copy of a.mid: that file is also read in this run "
-                   "and holds other bytes; it was left as it is\n"
-                   "kelvaro: 2 files: 1 read, 1 written, 0 already there, 0 already converted, "
-                   "1 failed\n");
+  EXPECT_EQ(r.err,
+            "a1.mid: cannot write the copy of a.mid: that file is also read in this run "
+            "and holds other bytes; it was left as it is\n"
+            "kelvaro: 2 files: 1 read, 1 written, 0 already there, 0 already converted, "
+            "1 failed\n");
   EXPECT_EQ(smf::readFile(dir / "a1.mid"), lyricSong());
   EXPECT_EQ(smf::readFile(dir / "a11.mid"), lyricSong());
 }
@@ -105,7 +108,8 @@ INSTANTIATE_TEST_SUITE_P(Jobs, KelvaroConvertTwice, ::testing::Values("1", "8"))
 bool runsAsRoot() { return ::geteuid() == 0; }
 
 bool sameDevice(const fs::path& a, const fs::path& b) {
-  struct stat sa {}, sb {};
+  struct stat sa {
+  }, sb{};
   return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev;
 }
 
@@ -151,10 +155,11 @@ TEST_P(KelvaroCaseInsensitiveFolder, AnInputNamedLikeTheCopyInOtherCaseIsNeverRe
   write("ci/x1.MID", lyricSong());
   const Outcome r = runAt({"--report", "--write-new-file", "--overwrite", "ci/X.mid", "ci/x1.MID"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "ci/X1.mid: cannot write the copy of ci/X.mid: that file is also read in this "
-                   "run and holds other bytes; it was left as it is\n"
-                   "kelvaro: 2 files: 1 read, 1 written, 0 already there, 0 already converted, "
-                   "1 failed\n");
+  EXPECT_EQ(r.err,
+            "ci/X1.mid: cannot write the copy of ci/X.mid: that file is also read in this "
+            "run and holds other bytes; it was left as it is\n"
+            "kelvaro: 2 files: 1 read, 1 written, 0 already there, 0 already converted, "
+            "1 failed\n");
   EXPECT_EQ(smf::readFile(dir / "disk" / "x1.MID"), lyricSong());
 }
 
@@ -165,10 +170,11 @@ TEST_P(KelvaroCaseInsensitiveFolder, CopyNamesThatDifferInCaseAloneAreOneName) {
   write("ci/a.kar", twoTrackSong());
   const Outcome r = runAt({"--report", "--write-new-file", "--overwrite", "-r", "ci"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "ci/a1.mid: cannot write the copy of ci/a.kar: ci/A.mid, earlier in this run, "
-                   "has a copy of the same name; nothing was written\n"
-                   "kelvaro: 2 files: 1 read, 1 written, 0 already there, 0 already converted, "
-                   "1 failed\n");
+  EXPECT_EQ(r.err,
+            "ci/a1.mid: cannot write the copy of ci/a.kar: ci/A.mid, earlier in this run, "
+            "has a copy of the same name; nothing was written\n"
+            "kelvaro: 2 files: 1 read, 1 written, 0 already there, 0 already converted, "
+            "1 failed\n");
   EXPECT_EQ(smf::readFile(dir / "disk" / "A1.mid"), lyricSong());
   EXPECT_EQ(snapshot(dir / "disk").size(), 3u);
 }
@@ -180,8 +186,9 @@ TEST_P(KelvaroCaseInsensitiveFolder, TheRecipeRunTwiceChangesNothing) {
   const auto converted = snapshot(dir / "disk");
   const Outcome again = runAt({"--report", "--write-new-file", "-r", "ci"});
   EXPECT_EQ(again.status, 0) << again.err;
-  EXPECT_EQ(again.err, "kelvaro: 2 files: 2 read, 0 written, 1 already there, 1 already "
-                       "converted, 0 failed\n");
+  EXPECT_EQ(again.err,
+            "kelvaro: 2 files: 2 read, 0 written, 1 already there, 1 already "
+            "converted, 0 failed\n");
   EXPECT_EQ(snapshot(dir / "disk"), converted);
 }
 

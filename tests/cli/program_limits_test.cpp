@@ -51,8 +51,7 @@ pid_t startWithDefaultSignals(const fs::path& folder, const std::vector<std::str
     sigset_t none;
     sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
-    for (int signalNumber = 1; signalNumber < NSIG; ++signalNumber)
-      ::signal(signalNumber, SIG_DFL);
+    for (int signalNumber = 1; signalNumber < NSIG; ++signalNumber) ::signal(signalNumber, SIG_DFL);
     const int null = ::open("/dev/null", O_RDWR);
     if (::chdir(folder.c_str()) != 0 || null < 0) ::_exit(127);
     ::dup2(null, 1);
@@ -83,7 +82,8 @@ TEST_P(KelvaroSignalLoop, NoTemporaryFileInTwoHundredRuns) {
   int ended = 0;
   for (int round = 0; round < kRuns; ++round) {
     const pid_t pid = startWithDefaultSignals(
-        dir.path(), {"--report", "--write-new-file", "-r", "songs", std::string("--jobs=") + GetParam()});
+        dir.path(),
+        {"--report", "--write-new-file", "-r", "songs", std::string("--jobs=") + GetParam()});
     ASSERT_GT(pid, 0);
     std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
     ::kill(pid, signals[round % 3]);
@@ -174,7 +174,9 @@ TEST_F(KelvaroCommandLine, ASourceRewrittenWhileReadGivesAWholeCopyOrAMessage) {
   };
   auto copyOf = [](char fill) {
     Track track;
-    track.sysex(0, kSystemOn).sysex(0, smf::Bytes(std::size_t{1} << 20, fill) + "\xF7").endOfTrack();
+    track.sysex(0, kSystemOn)
+        .sysex(0, smf::Bytes(std::size_t{1} << 20, fill) + "\xF7")
+        .endOfTrack();
     return smf::file(0, 96, {track});
   };
   const smf::Bytes versions[] = {version('\x11'), version('\x22')};
@@ -256,15 +258,14 @@ TEST_P(KelvaroCopyModes, TheCopyTakesTheSourcesBitsAtMost) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Modes, KelvaroCopyModes,
-    ::testing::Values(ModeCase{"private", 0600, false, 0600},
-                      ModeCase{"groupReadable", 0640, false, 0640},
-                      ModeCase{"openToAll", 0666, false, 0644},
-                      ModeCase{"setuidAndSetgid", 06755, false, 0644},
-                      ModeCase{"readOnly", 0444, false, 0444},
-                      ModeCase{"overwriteThroughALink", 0600, true, 0600}),
-    [](const auto& instance) { return std::string(instance.param.name); });
+INSTANTIATE_TEST_SUITE_P(Modes, KelvaroCopyModes,
+                         ::testing::Values(ModeCase{"private", 0600, false, 0600},
+                                           ModeCase{"groupReadable", 0640, false, 0640},
+                                           ModeCase{"openToAll", 0666, false, 0644},
+                                           ModeCase{"setuidAndSetgid", 06755, false, 0644},
+                                           ModeCase{"readOnly", 0444, false, 0444},
+                                           ModeCase{"overwriteThroughALink", 0600, true, 0600}),
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 #endif
 

@@ -83,8 +83,8 @@ TEST_P(NotMidiByItsStartTest, RefusesOnlyWhatNoMoreBytesCouldMend) {
   EXPECT_EQ(error.has_value(), GetParam().refused);
   // What it refuses, the whole file's read refuses with the same words.
   if (error) {
-    const auto whole = ReadSmfLayout(reinterpret_cast<const std::uint8_t*>(start.data()),
-                                     start.size());
+    const auto whole =
+        ReadSmfLayout(reinterpret_cast<const std::uint8_t*>(start.data()), start.size());
     ASSERT_TRUE(whole.error);
     EXPECT_EQ(error->cause, whole.error->cause);
   }
@@ -96,8 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
                       StartCase{"rmid", "RIFF\x10\0\0\0RMID"s, false},
                       StartCase{"riffCutShort", "RIFF\x10\0"s, false},
                       StartCase{"riffNotRmid", "RIFF\x10\0\0\0WAVE"s, true},
-                      StartCase{"text", "this is not MIDI"s, true},
-                      StartCase{"empty", ""s, true},
+                      StartCase{"text", "this is not MIDI"s, true}, StartCase{"empty", ""s, true},
                       StartCase{"headerCutShort", "MTh"s, true}),
     [](const auto& instance) { return std::string(instance.param.name); });
 

@@ -220,6 +220,7 @@ int RunCollection(const CommandLine& commandLine, std::FILE* out, std::FILE* err
       slot = readFile(commandLine, files[index], copy, copyOf, escaped, sink);
     } catch (const std::exception& e) {
       slot.failed = true;
+      slot.copy = CopyResult::None;
       slot.error = FailureMessage(files[index].path, e);
     }
   };

@@ -46,6 +46,34 @@ void RunStreamed(const StreamedRun& run) {
   std::size_t delivered = 0;
   bool stopped = false;
 
+  // What work, write or done threw (running out of memory): the items go on
+  // to their end without it, and it is thrown once the threads are joined,
+  // as it would be from a run on one thread.
+  std::exception_ptr failure;
+  auto keep = [&](std::exception_ptr thrown) {
+    std::lock_guard lock(mutex);
+    if (!failure) failure = std::move(thrown);
+  };
+
+  auto work = [&](std::size_t index, Slot& slot) {
+    run.work(index, [&](std::string_view bytes) {
+      std::unique_lock sendLock(mutex);
+      // Also the item whose turn it is waits while the writer catches up,
+      // so that a fast producer does not outrun a slow pipe. A large send
+      // goes over in pieces, so that the slot never holds a second copy of
+      // it while the item waits for its turn.
+      while (!bytes.empty()) {
+        changed.wait(sendLock, [&] { return stopped || slot.held.size() < run.heldAtMost; });
+        if (stopped) return false;
+        const std::size_t piece = std::min(bytes.size(), run.heldAtMost - slot.held.size());
+        slot.held.append(bytes.substr(0, piece));
+        bytes.remove_prefix(piece);
+        changed.notify_all();
+      }
+      return true;
+    });
+  };
+
   auto worker = [&] {
     std::unique_lock lock(mutex);
     for (;;) {
@@ -56,22 +84,11 @@ void RunStreamed(const StreamedRun& run) {
       const std::size_t index = nextToStart++;
       Slot& slot = slots[index % ahead];
       lock.unlock();
-      run.work(index, [&](std::string_view bytes) {
-        std::unique_lock sendLock(mutex);
-        // Also the item whose turn it is waits while the writer catches up,
-        // so that a fast producer does not outrun a slow pipe. A large send
-        // goes over in pieces, so that the slot never holds a second copy
-        // of it while the item waits for its turn.
-        while (!bytes.empty()) {
-          changed.wait(sendLock, [&] { return stopped || slot.held.size() < run.heldAtMost; });
-          if (stopped) return false;
-          const std::size_t piece = std::min(bytes.size(), run.heldAtMost - slot.held.size());
-          slot.held.append(bytes.substr(0, piece));
-          bytes.remove_prefix(piece);
-          changed.notify_all();
-        }
-        return true;
-      });
+      try {
+        work(index, slot);
+      } catch (...) {
+        keep(std::current_exception());
+      }
       lock.lock();
       slot.finished = true;
       changed.notify_all();
@@ -105,11 +122,21 @@ void RunStreamed(const StreamedRun& run) {
         slot.held = std::string();
       }
       changed.notify_all();
-      if (!piece.empty() && !run.write(index, piece)) going = false;
+      try {
+        if (!piece.empty() && !run.write(index, piece)) going = false;
+      } catch (...) {
+        keep(std::current_exception());
+        going = false;
+      }
       piece = std::string();
       if (!going || finished) break;
     }
-    if (going) going = run.done(index);
+    try {
+      if (going) going = run.done(index);
+    } catch (...) {
+      keep(std::current_exception());
+      going = false;
+    }
     {
       std::lock_guard lock(mutex);
       slot = Slot{};
@@ -120,6 +147,7 @@ void RunStreamed(const StreamedRun& run) {
     if (!going) break;
   }
   for (auto& thread : pool) thread.join();
+  if (failure) std::rethrow_exception(failure);
 }
 
 }  // namespace kelvaro

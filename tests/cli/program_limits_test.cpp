@@ -144,8 +144,9 @@ TEST_F(KelvaroCommandLine, ThreadsThatCannotStartLeaveTheWorkToOthers) {
   }
 }
 
-// Too little address space for the threads' stacks: the run never aborts;
-// a file that then finds no memory fails with a message.
+// Too little address space for the threads' stacks: the run never aborts; a
+// file that then finds no memory fails with a message, and memory too short
+// even for that ends the run with one.
 TEST_F(KelvaroCommandLine, AnAddressSpaceLimitNeverAbortsTheRun) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
   GTEST_SKIP() << "a sanitizer's shadow memory does not fit an address space limit";
@@ -160,7 +161,30 @@ TEST_F(KelvaroCommandLine, AnAddressSpaceLimitNeverAbortsTheRun) {
   ASSERT_TRUE(WIFEXITED(wait)) << "ended by a signal";
   const std::string err = smf::readFile(dir / "err.txt");
   EXPECT_EQ(err.find("terminate"), std::string::npos) << err;
-  EXPECT_NE(err.find("kelvaro: 12 files: "), std::string::npos) << err;
+  EXPECT_TRUE(err.find("kelvaro: 12 files: ") != std::string::npos ||
+              err.find("kelvaro: not enough memory to go on\n") != std::string::npos)
+      << err;
+}
+
+// A file too large for the memory the program may have fails as any file it
+// cannot hold: in JSON with code 1, not null.
+TEST_F(KelvaroCommandLine, OutOfMemoryIsCodeOneInJson) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "a sanitizer's shadow memory does not fit an address space limit";
+#endif
+  write("big.mid", "MThd" + smf::be32(6) + smf::be16(0) + smf::be16(1) + smf::be16(96) + "MTrk" +
+                       smf::be32(200u << 20));
+  fs::resize_file(dir / "big.mid", std::uintmax_t{200} << 20);  // sparse: no disk used
+  const std::string command = "cd " + quoted(dir.path().string()) +
+                              " && bash -c 'ulimit -v 150000 && exec \"$0\" --json --report "
+                              "big.mid >out.txt 2>/dev/null' " +
+                              quoted(KELVARO_EXECUTABLE);
+  const int wait = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(wait));
+  EXPECT_EQ(WEXITSTATUS(wait), 1);
+  const auto object = nlohmann::json::parse(smf::readFile(dir / "out.txt"));
+  EXPECT_EQ(object.at("error").at("code"), 1);
+  EXPECT_EQ(object.at("error").at("message"), "big.mid: not enough memory to read the file");
 }
 
 // A source rewritten in place while it is read (an editor saving, a sync

@@ -133,6 +133,11 @@ void MidiFileComponent::readStably(State& state) const {
       fail(ErrorCode::FileUnreadable,
            name + ": cannot open: " + (ec ? ec.message() : std::string("it cannot be found")));
     }
+    // A FIFO or a device has no size to check a read against ("-" reads
+    // standard input).
+    if (!before->regular)
+      fail(ErrorCode::FileUnreadable,
+           name + ": cannot open: it is not a regular file (a FIFO, a device or a socket)");
     // Event offsets are kept in 32 bits.
     if (before->size > std::numeric_limits<std::uint32_t>::max())
       fail(ErrorCode::FileUnreadable, name + ": cannot open: the file is larger than 4 GiB");

@@ -9,6 +9,7 @@
 
 #ifndef _WIN32
 #include <sys/resource.h>
+#include <sys/stat.h>
 #endif
 
 #include "component_fixture.h"
@@ -101,6 +102,24 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& instance) { return std::string(instance.param.name); });
 
 #ifndef _WIN32
+// A FIFO given as a file has no size to check the read against: it is
+// refused at once, without waiting for a writer.
+TEST(NotAFile, AFifoIsRefusedWithoutBeingOpened) {
+  smf::TempDir dir;
+  ASSERT_EQ(::mkfifo((dir / "pipe.mid").c_str(), 0644), 0);
+  MidiFileComponent mf;
+  mf.FilePath(dir / "pipe.mid");
+  try {
+    mf.Operation(kOperationOpen);
+    FAIL() << "opened";
+  } catch (const MidiFileError& e) {
+    EXPECT_EQ(e.code(), ErrorCode::FileUnreadable);
+    EXPECT_EQ(std::string(e.what()),
+              (dir / "pipe.mid").string() +
+                  ": cannot open: it is not a regular file (a FIFO, a device or a socket)");
+  }
+}
+
 // A large file that is no MIDI file is refused from its first bytes, not
 // read whole into memory first.
 TEST(NotMidi, ALargeFileIsRefusedBeforeItIsRead) {

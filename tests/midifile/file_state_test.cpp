@@ -10,11 +10,14 @@
 #ifndef _WIN32
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #endif
 
 #include "component_fixture.h"
 #include "midifile/file_state.h"
 #include "midifile/smf_layout.h"
+#include "midifile/temporary_file_registry.h"
 
 namespace kelvaro {
 namespace {
@@ -118,6 +121,28 @@ TEST(NotAFile, AFifoIsRefusedWithoutBeingOpened) {
               (dir / "pipe.mid").string() +
                   ": cannot open: it is not a regular file (a FIFO, a device or a socket)");
   }
+}
+
+// The files a signal removes are not bounded by a table: a program ending
+// with more temporary files than threads ever were (here 600) removes them
+// all. In a child, as the removal refuses any later temporary file.
+TEST(TemporaryFiles, EveryOneNotedIsRemovedHoweverMany) {
+  smf::TempDir dir;
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    for (int i = 0; i < 600; ++i) {
+      const fs::path file = dir / (".kelvaro-" + std::to_string(i));
+      smf::writeFile(file, "partial");
+      HoldTemporaryFile(NoteTemporaryFile(file));
+    }
+    RemoveTemporaryFiles();
+    ::_exit(NoteTemporaryFile(dir / "later") == nullptr ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a file noted after the end";
+  EXPECT_TRUE(fs::is_empty(dir.path()));
 }
 
 // A large file that is no MIDI file is refused from its first bytes, not

@@ -141,7 +141,13 @@ FileResult readFile(const CommandLine& commandLine, const ListedFile& file, cons
   bool done = false;
   if (commandLine.mode == CommandLine::Mode::Report) {
     done = ReportOfFile(file.path, run, sink, result.error);
-    if (!done) result.copy = CopyResult::None;
+    // A scan that ends well has put the copy in place: written, unless it
+    // was told the copy was already there.
+    if (!done) {
+      result.copy = CopyResult::None;
+    } else if (writeNewFile && result.copy == CopyResult::None) {
+      result.copy = CopyResult::Written;
+    }
   } else {
     done = LyricsOfFile(file.path, run, sink, result.error);
   }

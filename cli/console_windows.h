@@ -34,9 +34,8 @@ class ConsoleReport : public ReportWindow {
   void appendReport(std::string_view bytes) override;
   bool writeNewFileChecked() override { return run_.writeNewFile && run_.copy.refusal.empty(); }
   bool replaceExistingFile(const std::filesystem::path& file) override;
-  void copyInPlace(const std::filesystem::path&, bool written) override {
-    if (run_.copyResult != nullptr)
-      *run_.copyResult = written ? CopyResult::Written : CopyResult::AlreadyThere;
+  void newFileAlreadyThere(const std::filesystem::path&) override {
+    if (run_.copyResult != nullptr) *run_.copyResult = CopyResult::AlreadyThere;
   }
   void yield() override {}
 

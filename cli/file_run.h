@@ -21,7 +21,7 @@ struct FileRun {
   std::string encoding;              // --encoding's NAME; empty for the guess per file
   CopyPolicy copy;                   // when the copy may replace a file
   bool escapeControls = false;       // control characters from the file shown escaped
-  CopyResult* copyResult = nullptr;  // where the copy's fate is told, when wanted
+  CopyResult* copyResult = nullptr;  // told when the copy was already there, when wanted
 };
 
 }  // namespace kelvaro

@@ -194,7 +194,7 @@ JsonOfFileResult JsonOfFile(const std::filesystem::path& file, const JsonRequest
         SilentReport silent(request.copy, file);
         ScanFile(file, mf1, silent);
         addPath(object, "new_file", NewFileName(file));
-        result.copy = silent.written() ? CopyResult::Written : CopyResult::AlreadyThere;
+        result.copy = silent.alreadyThere() ? CopyResult::AlreadyThere : CopyResult::Written;
       }
       if (!request.copyOf.empty()) addPath(object, "copy_of", request.copyOf);
     }

@@ -23,8 +23,8 @@ class SilentReport : public ReportWindow {
  public:
   SilentReport(const CopyPolicy& copy, const std::filesystem::path& scanned)
       : copy_(copy), scanned_(scanned) {}
-  void copyInPlace(const std::filesystem::path&, bool written) override { written_ = written; }
-  bool written() const { return written_; }
+  void newFileAlreadyThere(const std::filesystem::path&) override { alreadyThere_ = true; }
+  bool alreadyThere() const { return alreadyThere_; }
   void clearReport() override {}
   void appendReport(std::string_view) override {}
   void appendOwnReport(std::string_view) override {}
@@ -37,7 +37,7 @@ class SilentReport : public ReportWindow {
  private:
   const CopyPolicy& copy_;
   const std::filesystem::path& scanned_;
-  bool written_ = false;
+  bool alreadyThere_ = false;
 };
 
 // The lyrics member: the caption, and the text's lines as they complete.

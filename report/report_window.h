@@ -39,9 +39,9 @@ class ReportWindow {
   // and holds other bytes: true to replace it. false keeps the file, and the
   // scan ends without writing; a window may also throw to fail the scan.
   virtual bool replaceExistingFile(const std::filesystem::path&) { return false; }
-  // Told once the copy is in place: written by this scan, or found there
-  // already with exactly its bytes (written is then false).
-  virtual void copyInPlace(const std::filesystem::path& /*file*/, bool /*written*/) {}
+  // Told when the copy's name already holds the copy's bytes: nothing is
+  // written.
+  virtual void newFileAlreadyThere(const std::filesystem::path&) {}
   // Lets the user interface process its pending events.
   virtual void yield() = 0;
 };

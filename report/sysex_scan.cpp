@@ -84,7 +84,7 @@ void writeNewFile(const std::filesystem::path& scanned, MidiFileComponent& mf1,
   const FileAtPath existing = mf1.CompareFileAtPath();
   switch (existing) {
     case FileAtPath::SameBytes:
-      window.copyInPlace(mf1.FilePath(), false);
+      window.newFileAlreadyThere(mf1.FilePath());
       return;
     case FileAtPath::Folder:
     case FileAtPath::NotAFile:
@@ -105,7 +105,8 @@ void writeNewFile(const std::filesystem::path& scanned, MidiFileComponent& mf1,
       break;
   }
   mf1.Operation(kOperationWrite);
-  window.copyInPlace(mf1.FilePath(), !mf1.FoundCopyInPlace());
+  // Another run put the same copy there while this one wrote it.
+  if (mf1.FoundCopyInPlace()) window.newFileAlreadyThere(mf1.FilePath());
 }
 
 }  // namespace

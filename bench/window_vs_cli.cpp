@@ -1,5 +1,5 @@
 // kelvaro_window_vs_cli [--rounds N] [--lyrics] FILE
-// Times a window (offscreen) showing FILE beside the command line doing the
+// Times a window showing FILE beside the command line doing the
 // same, in paired rounds (the order alternates from round to round), and
 // prints the ratios of each round with their min/median/max.
 //
@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QString>
@@ -41,6 +42,7 @@
 #include "ui/fonts.h"
 #include "ui/lyrics_form.h"
 #include "ui/main_form.h"
+#include "ui/text_view.h"
 #include "ui/ui_loop.h"
 
 extern char** environ;
@@ -62,6 +64,10 @@ class AnsweringDialogs : public kelvaro::Dialogs {
     std::fprintf(stderr, "message box: %s\n", text.toLocal8Bit().constData());
     failed = true;
   }
+  std::optional<LyricsFileChoice> chooseLyricsFile(QWidget*,
+                                                   const std::filesystem::path&) override {
+    return std::nullopt;
+  }
   // The benchmark writes no copy; a question would mean a stray file.
   bool askYesNo(QWidget*, const QString&) override { return false; }
   bool failed = false;
@@ -82,8 +88,20 @@ double threadCpuSeconds() {
 
 struct Timing {
   double wall = 0;
-  double cpu = 0;  // user + system
+  double cpu = 0;   // user + system
+  double peak = 0;  // the largest resident size, in bytes
 };
+
+// This process's resident size: now, and at its peak since the last reset.
+double residentBytes(const char* field) {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind(field, 0) == 0) return std::atof(line.c_str() + std::strlen(field)) * 1024;
+  }
+  return 0;
+}
+void resetPeakResident() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 struct Spread {
   double min, median, max;
@@ -119,7 +137,8 @@ Timing timeCommandLine(const std::string& program, const char* mode, const std::
              WEXITSTATUS(status) == 0;
   Timing timing{seconds(Clock::now() - start),
                 static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-                    static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6};
+                    static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6,
+                static_cast<double>(usage.ru_maxrss) * 1024};
   posix_spawn_file_actions_destroy(&actions);
   if (!ran) {
     std::fprintf(stderr, "%s %s %s failed\n", program.c_str(), mode, file.c_str());
@@ -145,7 +164,7 @@ std::string commandLineOutput(const std::string& program, const char* mode,
 // longest stretch without the event loop running.
 class RunWatch : public QObject {
  public:
-  explicit RunWatch(QPlainTextEdit* box) : box_(box) {
+  explicit RunWatch(kelvaro::TextView* box) : box_(box) {
     box_->viewport()->installEventFilter(this);
     heartbeat_.setTimerType(Qt::PreciseTimer);
     connect(&heartbeat_, &QTimer::timeout, this, [this] { beat(); });
@@ -169,7 +188,7 @@ class RunWatch : public QObject {
  protected:
   bool eventFilter(QObject*, QEvent* event) override {
     if (event->type() == QEvent::Paint && !firstPaint_ && heartbeat_.isActive() &&
-        box_->document()->blockCount() > 1) {
+        box_->lineCount() > 1) {
       firstPaint_ = Clock::now();
     }
     return false;
@@ -184,7 +203,7 @@ class RunWatch : public QObject {
     last_ = now;
     lastCpu_ = cpu;
   }
-  QPlainTextEdit* box_;
+  kelvaro::TextView* box_;
   QTimer heartbeat_;
   Clock::time_point start_, last_;
   Clock::duration longestGap_{};
@@ -195,6 +214,7 @@ class RunWatch : public QObject {
 
 struct WindowRun {
   Timing timing;
+  double peakGrowth;  // the peak resident size during the run less the size before
   double firstPaint;
   double longestGap;
   double longestCpuGap;
@@ -207,13 +227,15 @@ WindowRun timeReportWindow(AnsweringDialogs& dialogs) {
   form.show();
   QApplication::processEvents();
   auto* open = form.findChild<QPushButton*>(QStringLiteral("Command2"));
-  auto* box = form.findChild<QPlainTextEdit*>(QStringLiteral("Text1"));
+  auto* box = form.findChild<kelvaro::TextView*>(QStringLiteral("Text1"));
   if (!open || !box) {
     std::fprintf(stderr, "MainForm has no Command2 or Text1\n");
     std::exit(1);
   }
   RunWatch watch(box);
   watch.start();
+  resetPeakResident();
+  const double before = residentBytes("VmRSS:");
   const double startCpu = threadCpuSeconds();
   auto start = Clock::now();
   open->click();
@@ -221,21 +243,27 @@ WindowRun timeReportWindow(AnsweringDialogs& dialogs) {
   const Timing timing{seconds(Clock::now() - start), threadCpuSeconds() - startCpu};
   watch.stop();
   if (dialogs.failed) std::exit(1);
-  return {timing, watch.firstPaint(), watch.longestGap(), watch.longestCpuGap(),
-          box->document()->blockCount()};
+  return {timing,
+          residentBytes("VmHWM:") - before,
+          watch.firstPaint(),
+          watch.longestGap(),
+          watch.longestCpuGap(),
+          static_cast<long>(box->lineCount())};
 }
 
 WindowRun timeLyricsWindow(AnsweringDialogs& dialogs, const std::filesystem::path& file) {
   kelvaro::UiLoop loop([] {});
   kelvaro::EncodingChoice encodingChoice;
   kelvaro::LyricsForm form(dialogs, loop, encodingChoice);
-  auto* box = form.findChild<QPlainTextEdit*>(QStringLiteral("Text1"));
+  auto* box = form.findChild<kelvaro::TextView*>(QStringLiteral("Text1"));
   if (!box) {
     std::fprintf(stderr, "LyricsForm has no Text1\n");
     std::exit(1);
   }
   RunWatch watch(box);
   watch.start();
+  resetPeakResident();
+  const double before = residentBytes("VmRSS:");
   const double startCpu = threadCpuSeconds();
   auto start = Clock::now();
   form.LyricsCommand(file);
@@ -243,8 +271,12 @@ WindowRun timeLyricsWindow(AnsweringDialogs& dialogs, const std::filesystem::pat
   const Timing timing{seconds(Clock::now() - start), threadCpuSeconds() - startCpu};
   watch.stop();
   if (dialogs.failed) std::exit(1);
-  return {timing, watch.firstPaint(), watch.longestGap(), watch.longestCpuGap(),
-          box->document()->blockCount()};
+  return {timing,
+          residentBytes("VmHWM:") - before,
+          watch.firstPaint(),
+          watch.longestGap(),
+          watch.longestCpuGap(),
+          static_cast<long>(box->lineCount())};
 }
 
 // Qt taking the whole text at once into a box like the window's, painted.
@@ -285,12 +317,15 @@ void printSpread(const char* what, const std::vector<double>& values, const char
 int main(int argc, char** argv) {
   int rounds = 5;
   bool lyrics = false;
+  bool oneInsert = true;
   std::string file;
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--rounds") && i + 1 < argc) {
       rounds = std::max(1, std::atoi(argv[++i]));
     } else if (!std::strcmp(argv[i], "--lyrics")) {
       lyrics = true;
+    } else if (!std::strcmp(argv[i], "--no-insert")) {
+      oneInsert = false;
     } else if (file.empty() && argv[i][0] != '-') {
       file = argv[i];
     } else {
@@ -301,7 +336,12 @@ int main(int argc, char** argv) {
   file = std::filesystem::absolute(file).string();
   const std::string program = KELVARO_PROGRAM;
   const char* mode = lyrics ? "--lyrics" : "--report";
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  // A real display when there is one (xcb on Xvfb with a window manager is
+  // what users have); offscreen otherwise. The platform is printed.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+      qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  }
 
   QApplication application(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);
@@ -316,7 +356,8 @@ int main(int argc, char** argv) {
 
   const std::string loadBefore = loadAverage();
   std::vector<double> window, commandLine, insert, byCommandLine, byCommandLineAndInsert,
-      cpuByCommandLine, cpuByCommandLineAndInsert, firstPaint, longestGap, longestCpuGap;
+      cpuByCommandLine, cpuByCommandLineAndInsert, firstPaint, longestGap, longestCpuGap,
+      windowPeak, commandLinePeak;
   long boxLines = 0;
   for (int round = 0; round < rounds; ++round) {
     Timing cli;
@@ -331,14 +372,16 @@ int main(int argc, char** argv) {
       runWindow();
       cli = timeCommandLine(program, mode, file);
     }
-    const Timing oneInsert = timeOneInsert(printed, !lyrics);
+    const Timing inserted = oneInsert ? timeOneInsert(printed, !lyrics) : Timing{0, 0};
     window.push_back(run.timing.wall);
     commandLine.push_back(cli.wall);
-    insert.push_back(oneInsert.wall);
+    insert.push_back(inserted.wall);
     byCommandLine.push_back(run.timing.wall / cli.wall);
-    byCommandLineAndInsert.push_back(run.timing.wall / (cli.wall + oneInsert.wall));
+    byCommandLineAndInsert.push_back(run.timing.wall / (cli.wall + inserted.wall));
     cpuByCommandLine.push_back(run.timing.cpu / cli.cpu);
-    cpuByCommandLineAndInsert.push_back(run.timing.cpu / (cli.cpu + oneInsert.cpu));
+    cpuByCommandLineAndInsert.push_back(run.timing.cpu / (cli.cpu + inserted.cpu));
+    windowPeak.push_back(run.peakGrowth);
+    commandLinePeak.push_back(cli.peak);
     firstPaint.push_back(run.firstPaint);
     longestGap.push_back(run.longestGap);
     longestCpuGap.push_back(run.longestCpuGap);
@@ -350,9 +393,12 @@ int main(int argc, char** argv) {
                  printedLines);
     return 1;
   }
-  std::printf("%s: %s, %ld lines, %d paired rounds (load average %s before, %s after)\n",
-              std::filesystem::path(file).filename().c_str(), lyrics ? "lyrics" : "report",
-              boxLines, rounds, loadBefore.c_str(), loadAverage().c_str());
+  std::printf(
+      "%s: %s, %ld lines, %d paired rounds on Qt's %s platform (load average %s before, %s "
+      "after)\n",
+      std::filesystem::path(file).filename().c_str(), lyrics ? "lyrics" : "report", boxLines,
+      rounds, QGuiApplication::platformName().toUtf8().constData(), loadBefore.c_str(),
+      loadAverage().c_str());
   printSpread(
       lyrics ? "lyrics window, command to painted lyrics" : "main window, Open to painted report",
       window, "s", 1);
@@ -364,6 +410,9 @@ int main(int argc, char** argv) {
   printSpread("the same in CPU time: window / command line", cpuByCommandLine, "x", 1);
   printSpread("  window / (command line + one insert)", cpuByCommandLineAndInsert, "x", 1);
   printSpread("first lines painted after the click", firstPaint, "ms", 1000);
+  std::printf("  %-46s %8.1f MiB\n", "the text shown (UTF-8)", printed.size() / 1048576.0);
+  printSpread("window's peak memory growth", windowPeak, "MiB", 1.0 / 1048576);
+  printSpread("kelvaro's peak memory (whole process)", commandLinePeak, "MiB", 1.0 / 1048576);
   printSpread("longest time without the event loop", longestGap, "ms", 1000);
   printSpread("  the same in the program's own CPU time", longestCpuGap, "ms", 1000);
   return 0;

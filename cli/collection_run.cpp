@@ -17,6 +17,7 @@
 #include "cli/file_run.h"
 #include "cli/file_text.h"
 #include "cli/json_report.h"
+#include "cli/lrc_of_file.h"
 #include "cli/ordered_runner.h"
 #include "cli/output_writer.h"
 #include "cli/progress_line.h"
@@ -138,8 +139,13 @@ FileResult readFile(const CommandLine& commandLine, const ListedFile& file, cons
   run.copy = copy;
   run.escapeControls = escapeControls;
   run.copyResult = &result.copy;
+  run.enhancedLrc = commandLine.enhancedLrc;
+  run.saveLrc = commandLine.save;
   bool done = false;
-  if (commandLine.mode == CommandLine::Mode::Report) {
+  if (commandLine.mode == CommandLine::Mode::Lrc) {
+    done = LrcOfFile(file.path, run, sink, result.error);
+    result.copy = done && commandLine.save ? CopyResult::Written : CopyResult::None;
+  } else if (commandLine.mode == CommandLine::Mode::Report) {
     done = ReportOfFile(file.path, run, sink, result.error);
     // A scan that ends well has put the copy in place: written, unless it
     // was told the copy was already there.
@@ -164,7 +170,8 @@ bool IsCollectionRun(const CommandLine& commandLine) {
 int RunCollection(const CommandLine& commandLine, std::FILE* out, std::FILE* err) {
   const std::vector<ListedFile> files = ListFiles(commandLine.paths, commandLine.recursive);
   const bool several = namesSeveralFiles(commandLine);
-  const bool separated = several && !commandLine.json;
+  // Saved LRC files leave nothing to separate.
+  const bool separated = several && !commandLine.json && !commandLine.save;
   // With several files the "==> PATH <==" lines are the output's structure,
   // which nothing from a file may imitate; one file's text stays as the
   // windows show it.
@@ -175,6 +182,7 @@ int RunCollection(const CommandLine& commandLine, std::FILE* out, std::FILE* err
 
   RunCopies copies;
   if (commandLine.writeNewFile) copies = planCopies(files);
+  if (commandLine.save) copies.refusals = PlanLrcSaves(files, copies.inputs);
 
   std::vector<FileResult> results(ahead);
   OutputWriter outWriter(out);
@@ -215,6 +223,7 @@ int RunCollection(const CommandLine& commandLine, std::FILE* out, std::FILE* err
     copy.overwrite = commandLine.overwrite;
     copy.inputs = &copies.inputs;
     std::filesystem::path copyOf;
+    if (commandLine.save) copy.refusal = copies.refusals[index];
     try {
       if (commandLine.writeNewFile) {
         const auto original = copies.copyOf[index];

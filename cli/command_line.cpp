@@ -63,6 +63,8 @@ CommandLine ParseCommandLine(const std::vector<std::filesystem::path>& arguments
   CommandLine line;
   bool reportGiven = false;
   bool lyricsGiven = false;
+  bool plainLrcGiven = false;
+  bool elrcGiven = false;
   bool optionsEnded = false;
   bool encodingGiven = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
@@ -102,6 +104,14 @@ CommandLine ParseCommandLine(const std::vector<std::filesystem::path>& arguments
         line.jobs = *jobs;
         continue;
       }
+      if (option.name == "--lrc" || option.name == "--elrc") {
+        (option.name == "--lrc" ? plainLrcGiven : elrcGiven) = true;
+        if (option.value) {
+          if (option.value->empty()) return usageError("the file name is empty");
+          line.paths.push_back(*option.value);
+        }
+        continue;
+      }
       if (option.name == "--report" || option.name == "--lyrics") {
         (option.name == "--report" ? reportGiven : lyricsGiven) = true;
         if (option.value) {
@@ -125,6 +135,8 @@ CommandLine ParseCommandLine(const std::vector<std::filesystem::path>& arguments
         line.writeNewFile = true;
       } else if (option.name == "--overwrite") {
         line.overwrite = true;
+      } else if (option.name == "--save") {
+        line.save = true;
       } else if (option.name == "--recursive" || option.name == "-r") {
         line.recursive = true;
       } else if (option.name == "--json") {
@@ -137,6 +149,16 @@ CommandLine ParseCommandLine(const std::vector<std::filesystem::path>& arguments
     if (argument.empty()) return usageError("the file name is empty");
     line.paths.push_back(argument);
   }
+  if (plainLrcGiven && elrcGiven) return usageError("give only one of --lrc and --elrc");
+  const bool lrcGiven = plainLrcGiven || elrcGiven;
+  line.enhancedLrc = elrcGiven;
+  if (lrcGiven && (reportGiven || lyricsGiven)) {
+    return usageError(std::string(line.enhancedLrc ? "--elrc" : "--lrc") + " goes alone, without " +
+                      (reportGiven ? "--report" : "--lyrics"));
+  }
+  if (lrcGiven && line.json) {
+    return usageError("--json goes with --report or --lyrics; --lyrics gives each line's time");
+  }
   if (reportGiven && lyricsGiven && !line.json) {
     return usageError("give only one of --report and --lyrics (both go together with --json)");
   }
@@ -145,38 +167,47 @@ CommandLine ParseCommandLine(const std::vector<std::filesystem::path>& arguments
     line.lyricsToo = lyricsGiven;
   } else if (lyricsGiven) {
     line.mode = CommandLine::Mode::Lyrics;
+  } else if (lrcGiven) {
+    line.mode = CommandLine::Mode::Lrc;
   }
   if (!line.paths.empty()) line.file = line.paths.front();
 
-  const bool console = reportGiven || lyricsGiven;
+  const bool console = reportGiven || lyricsGiven || lrcGiven;
+  if (line.save && !lrcGiven) return usageError("--save goes with --lrc or --elrc");
   if (!console) {
     if (line.paths.size() > 1) {
       return usageError("more than one file given ('" + PathUtf8(line.paths[1]) + "')");
     }
     if (line.writeNewFile) return usageError("--write-new-file goes with --report");
-    if (line.overwrite) return usageError("--overwrite goes with --write-new-file");
+    if (line.overwrite) return usageError("--overwrite goes with --write-new-file or --save");
     for (const auto& [given, name] :
          {std::pair{line.recursive, "--recursive"}, std::pair{line.jobs != 0, "--jobs"},
           std::pair{line.json, "--json"}, std::pair{encodingGiven, "--encoding"}}) {
-      if (given) return usageError(std::string(name) + " goes with --report or --lyrics");
+      if (given) return usageError(std::string(name) + " goes with --report, --lyrics or --lrc");
     }
     return line;
   }
   if (line.writeNewFile && !reportGiven) {
     return usageError("--write-new-file goes with --report");
   }
-  if (line.overwrite && !line.writeNewFile) {
-    return usageError("--overwrite goes with --write-new-file");
+  if (line.overwrite && !line.writeNewFile && !line.save) {
+    return usageError("--overwrite goes with --write-new-file or --save");
   }
   if (line.paths.empty()) {
-    return usageError(std::string(reportGiven ? "--report" : "--lyrics") +
-                      " needs a FILE or folder");
+    const char* option = reportGiven        ? "--report"
+                         : lyricsGiven      ? "--lyrics"
+                         : line.enhancedLrc ? "--elrc"
+                                            : "--lrc";
+    return usageError(std::string(option) + " needs a FILE or folder");
   }
   const auto stdinCount = std::count(line.paths.begin(), line.paths.end(), kStandardInputPath);
   if (stdinCount > 1) return usageError("'-' (standard input) can be given only once");
   if (stdinCount == 1 && line.writeNewFile) {
     return usageError(
         "--write-new-file has no folder to write the copy of '-' (standard input) in");
+  }
+  if (stdinCount == 1 && line.save) {
+    return usageError("--save has no folder to write the LRC of '-' (standard input) in");
   }
   return line;
 }
@@ -185,6 +216,7 @@ std::string UsageText() {
   return "Usage: kelvaro [FILE]\n"
          "       kelvaro --report [--write-new-file [--overwrite]] [OPTIONS] PATH...\n"
          "       kelvaro --lyrics [OPTIONS] PATH...\n"
+         "       kelvaro --lrc|--elrc [--save [--overwrite]] [OPTIONS] PATH...\n"
          "Try 'kelvaro --help' for more.\n";
 }
 
@@ -193,9 +225,10 @@ std::string HelpText() {
       "Usage: kelvaro [FILE]\n"
       "       kelvaro --report [--write-new-file [--overwrite]] [OPTIONS] PATH...\n"
       "       kelvaro --lyrics [OPTIONS] PATH...\n"
+      "       kelvaro --lrc|--elrc [--save [--overwrite]] [OPTIONS] PATH...\n"
       "\n"
       "Reports the tracks and SysEx messages of Standard MIDI Files (.mid, .kar)\n"
-      "and shows their lyrics.\n"
+      "and shows their lyrics, also with their times as LRC.\n"
       "\n"
       "  FILE              start the windows and open FILE as if chosen with Open\n"
       "  --report PATH...  print the SysEx report of each file, as the report box\n"
@@ -212,6 +245,21 @@ std::string HelpText() {
       "                    that holds something else (never a file the same run\n"
       "                    reads, nor a folder or a FIFO)\n"
       "  --lyrics PATH...  print the lyrics window's caption and text of each file\n"
+      "  --lrc PATH...     print the lyrics of each file as LRC: each line the lyrics\n"
+      "                    window shows with the time of its first syllable\n"
+      "                    ([mm:ss.xx]), from one copy of the song when the file\n"
+      "                    holds it both as lyric and as karaoke text events, and\n"
+      "                    the tags ti, ar, la, length and re; an empty line is a\n"
+      "                    paragraph's break\n"
+      "  --elrc PATH...    the same as enhanced LRC: also <mm:ss.xx> before each\n"
+      "                    syllable\n"
+      "  --save            with --lrc or --elrc: write each song's LRC into a file\n"
+      "                    beside it (song.kar gives song.lrc) rather than print it;\n"
+      "                    a file of that name is left as it is unless it already\n"
+      "                    holds that LRC (nothing is written then); a file without\n"
+      "                    lyrics gets no LRC and fails with a message\n"
+      "  --overwrite       with --save: replace a file of the LRC's name that holds\n"
+      "                    something else (never a file the same run reads)\n"
       "\n"
       "A PATH is a file, '-' for standard input, or a folder with --recursive.\n"
       "  -r, --recursive   read the *.mid, *.midi, *.kar and *.rmi files (in any\n"
@@ -219,7 +267,8 @@ std::string HelpText() {
       "                    links to folders are not followed\n"
       "  --jobs N          read N files at a time (default: one per core)\n"
       "  --json            print one JSON object a file, one a line, in place of the\n"
-      "                    text; --report and --lyrics may then go together\n"
+      "                    text; --report and --lyrics may then go together; the\n"
+      "                    lyrics give each line's time in seconds\n"
       "  --encoding NAME   read the files' text in encoding NAME (below); 'auto',\n"
       "                    the default, guesses it for each file from its text\n"
       "  -h, --help        print this help\n"
@@ -252,8 +301,9 @@ std::string HelpText() {
   }
   help +=
       "\n"
-      "Exit status: 0 done, 1 a file could not be read or written (the output so\n"
-      "far on standard output, the reason on standard error), 2 usage error.\n";
+      "Exit status: 0 done, 1 a file could not be read or written, or has no lyrics\n"
+      "for --lrc (the output so far on standard output, the reason on standard\n"
+      "error), 2 usage error.\n";
   return help;
 }
 

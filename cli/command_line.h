@@ -1,6 +1,7 @@
 // The program's command line. Without options it starts the windows (and
 // opens FILE when one is given); --report and --lyrics print what the windows
-// would show and need no display, for one file or for many files and folders.
+// would show and need no display, for one file or for many files and folders;
+// --lrc and --elrc print the timed lyrics, or save them beside each song.
 #pragma once
 
 #include <filesystem>
@@ -10,10 +11,12 @@
 namespace kelvaro {
 
 struct CommandLine {
-  enum class Mode { Gui, Report, Lyrics, Help, Version, UsageError };
+  enum class Mode { Gui, Report, Lyrics, Lrc, Help, Version, UsageError };
   Mode mode = Mode::Gui;
   bool writeNewFile = false;                 // --write-new-file, with --report only
   bool overwrite = false;                    // --overwrite: the copy replaces a file of its name
+  bool enhancedLrc = false;                  // --elrc rather than --lrc
+  bool save = false;                         // --save: the LRC goes into song.lrc, with --lrc
   std::filesystem::path file;                // the first PATH as given; empty when none was given
   std::vector<std::filesystem::path> paths;  // every PATH, in the order given
   bool recursive = false;                    // --recursive, -r: folders are walked

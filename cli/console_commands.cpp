@@ -8,6 +8,7 @@
 
 #include "cli/collection_run.h"
 #include "cli/file_text.h"
+#include "cli/lrc_of_file.h"
 #include "cli/output_writer.h"
 
 namespace kelvaro {
@@ -23,6 +24,8 @@ int runOneFile(const CommandLine& commandLine, std::FILE* out, std::FILE* err, F
   run.writeNewFile = commandLine.writeNewFile;
   run.encoding = commandLine.encoding;
   run.copy.overwrite = commandLine.overwrite;
+  run.enhancedLrc = commandLine.enhancedLrc;
+  run.saveLrc = commandLine.save;
   OutputWriter writer(out);
   int writeError = 0;
   const auto sink = [&](std::string_view bytes) {
@@ -50,6 +53,9 @@ int runConsoleCommand(const CommandLine& commandLine, std::FILE* out, std::FILE*
     case CommandLine::Mode::Lyrics:
       if (IsCollectionRun(commandLine)) return RunCollection(commandLine, out, err);
       return runOneFile(commandLine, out, err, LyricsOfFile);
+    case CommandLine::Mode::Lrc:
+      if (IsCollectionRun(commandLine)) return RunCollection(commandLine, out, err);
+      return runOneFile(commandLine, out, err, LrcOfFile);
     case CommandLine::Mode::Help:
       return WriteText(out, HelpText()) ? 0 : 1;
     case CommandLine::Mode::Version:

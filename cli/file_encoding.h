@@ -22,6 +22,7 @@ class FileEncoding {
   }
   const TextDecoder& decoderFor(std::string_view fileBytes) {
     decoder_ = TextDecoder(chosen_ ? *chosen_ : GuessFileEncoding(fileBytes));
+    decided_ = true;
     return decoder_;
   }
   // The same, and the stream reads what follows in it.
@@ -32,10 +33,21 @@ class FileEncoding {
   // UTF-8 until decoderFor: text that never needed it is ASCII, which reads
   // the same in every encoding.
   const TextDecoder& decoder() const { return decoder_; }
+  // Whether decoderFor has settled the encoding, and whether it was guessed
+  // rather than chosen by name.
+  bool decided() const { return decided_; }
+  bool guessed() const { return !chosen_; }
+  // The encoding the text is read in: the one settled, or else the one
+  // chosen, or UTF-8, which ASCII text reads the same as any other.
+  TextEncoding inForce() const {
+    if (decided_) return decoder_.encoding();
+    return chosen_ ? *chosen_ : Utf8Encoding();
+  }
 
  private:
   std::optional<TextEncoding> chosen_;
   TextDecoder decoder_;
+  bool decided_ = false;
 };
 
 }  // namespace kelvaro

@@ -1,5 +1,6 @@
 // How the console reads one file of a run: what --write-new-file,
-// --encoding and --overwrite asked for it, and how its text is shown.
+// --encoding, --overwrite, --elrc and --save asked for it, and how its text
+// is shown.
 #pragma once
 
 #include <string>
@@ -22,6 +23,8 @@ struct FileRun {
   CopyPolicy copy;                   // when the copy may replace a file
   bool escapeControls = false;       // control characters from the file shown escaped
   CopyResult* copyResult = nullptr;  // told when the copy was already there, when wanted
+  bool enhancedLrc = false;          // --elrc
+  bool saveLrc = false;              // --save: the LRC goes into the file beside the song
 };
 
 }  // namespace kelvaro

@@ -1,5 +1,6 @@
 #include "cli/json_report.h"
 
+#include <charconv>
 #include <cstdint>
 #include <exception>
 #include <new>
@@ -17,6 +18,7 @@
 #include "midifile/midi_file_component.h"
 #include "midifile/path_utf8.h"
 #include "report/sysex_scan.h"
+#include "sysex/sysex_name.h"
 #include "text/display_text.h"
 #include "text/encoding_guess.h"
 #include "text/utf16_text.h"
@@ -32,6 +34,62 @@ std::string shownName(const std::string& name, const TextEncoding& encoding) {
   if (!NeedsEncoding(name)) return name;
   const std::optional<Utf16Text> utf16 = FindUtf16Text(name, encoding);
   return utf16 ? MarkedUtf8(Utf16ToUtf8(*utf16)) : name;
+}
+
+void appendNumber(std::string& out, std::int64_t value) {
+  char digits[24];
+  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  out.append(digits, end);
+}
+
+void appendStringOrNull(std::string& out, std::string_view text) {
+  if (text.empty()) {
+    out += "null";
+  } else {
+    AppendJsonString(out, text);
+  }
+}
+
+// A SysEx's checksum state: "ok", "bad", or null for a message without one.
+std::string_view checksumJson(ChecksumState state) {
+  switch (state) {
+    case ChecksumState::Ok:
+      return "\"ok\"";
+    case ChecksumState::Bad:
+      return "\"bad\"";
+    case ChecksumState::None:
+      break;
+  }
+  return "null";
+}
+
+// One element of the sysex array, written as text: a file can hold millions
+// of SysEx messages, and building a JSON value for each costs more than
+// reading and naming them. Its fields: track, position, length, data (the
+// bytes from the F0 in hex), name, manufacturer and checksum.
+void appendSysExEntry(std::string& out, int track, std::int32_t position, std::string_view bytes) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  out += "{\"track\":";
+  appendNumber(out, track);
+  out += ",\"position\":";
+  appendNumber(out, position);
+  out += ",\"length\":";
+  appendNumber(out, static_cast<std::int64_t>(bytes.size()));
+  out += ",\"data\":\"";
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (i > 0) out.push_back(' ');
+    const auto byte = static_cast<unsigned char>(bytes[i]);
+    out.push_back(kDigits[byte >> 4]);
+    out.push_back(kDigits[byte & 0x0F]);
+  }
+  const SysExName named = NameSysEx(bytes);
+  out += "\",\"name\":";
+  appendStringOrNull(out, named.name);
+  out += ",\"manufacturer\":";
+  appendStringOrNull(out, named.manufacturer);
+  out += ",\"checksum\":";
+  out += checksumJson(named.checksum);
+  out.push_back('}');
 }
 
 // Opens the file, or the standard input's bytes read once before.
@@ -89,6 +147,7 @@ void addReportFacts(JsonObjectWriter& object, BufferedOutput& output, MidiFileCo
 
   object.key("sysex");
   JsonArrayWriter sysex(output);
+  std::string bytes;  // one message from its F0, the buffer kept for them all
   try {
     for (int track = 1; track <= trackCount && track <= end.track; ++track) {
       if (track == end.track && end.message == 0) break;
@@ -98,12 +157,10 @@ void addReportFacts(JsonObjectWriter& object, BufferedOutput& output, MidiFileCo
       for (std::int32_t message = 1; message <= last; ++message) {
         mf1.CurrentMessage(message);
         if (mf1.StatusByte() != kStatusSysEx) continue;
-        std::string bytes = "\xF0";
+        bytes.assign(1, '\xF0');
         bytes += mf1.SysExData();
-        sysex.add(Json{{"track", track},
-                       {"position", message},
-                       {"length", bytes.size()},
-                       {"data", HexBytes(bytes)}});
+        appendSysExEntry(sysex.element(), track, message, bytes);
+        sysex.elementDone();
       }
     }
   } catch (...) {
@@ -176,13 +233,13 @@ JsonOfFileResult JsonOfFile(const std::filesystem::path& file, const JsonRequest
   BufferedOutput output(sink);
   JsonObjectWriter object(output);
   addPath(object, "path", file);
+  // The file's text is read in one encoding, as the windows show it.
+  FileEncoding encoding(request.encoding);
   std::optional<JsonLyrics> lyrics;
   try {
     std::optional<std::string> standardInput;
     if (file == kStandardInputPath) standardInput = ReadStandardInput();
     MidiFileComponent mf1;
-    // The file's text is read in one encoding, as the windows show it.
-    FileEncoding encoding(request.encoding);
     if (request.report) {
       openFile(mf1, file, standardInput);
       mf1.Operation(kOperationOpen);
@@ -202,7 +259,7 @@ JsonOfFileResult JsonOfFile(const std::filesystem::path& file, const JsonRequest
       openFile(mf1, file, standardInput);
       lyrics.emplace(encoding, output);
       lyrics->beginMember(object);
-      ShowLyrics(mf1, *lyrics);
+      ShowLyricsWithTicks(mf1, *lyrics, lyrics->ticks());
       lyrics->finish();
       lyrics.reset();
     }
@@ -218,6 +275,12 @@ JsonOfFileResult JsonOfFile(const std::filesystem::path& file, const JsonRequest
       }
     }
     object.member("error", errorObject(failure, result.error));
+  }
+  // The encoding the text was read in: also for a file read whole whose text
+  // never needed one (ASCII); not for one that failed before its text.
+  if (encoding.decided() || result.error.empty()) {
+    object.member("encoding", encoding.inForce().name);
+    object.member("encoding_guessed", encoding.guessed());
   }
   object.end();
   output.close();

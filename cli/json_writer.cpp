@@ -85,6 +85,11 @@ void JsonArrayWriter::add(const Json& value) {
   output_.writeIfLarge();
 }
 
+std::string& JsonArrayWriter::element() {
+  if (elements_++ > 0) output_.text() += ',';
+  return output_.text();
+}
+
 void JsonArrayWriter::addString(std::string_view text) {
   if (elements_++ > 0) output_.text() += ',';
   if (!IsValidUtf8(text)) {

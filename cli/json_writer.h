@@ -43,6 +43,11 @@ class JsonArrayWriter {
   explicit JsonArrayWriter(BufferedOutput& output) : output_(output) { output_.text() += '['; }
   void add(const Json& value);
   void addString(std::string_view text);
+  // An element the caller writes as JSON text itself, for the arrays that
+  // run to millions of small objects: the comma is written, the text to
+  // append to is returned, and elementDone() ends the element.
+  std::string& element();
+  void elementDone() { output_.writeIfLarge(); }
   void end() { output_.text() += ']'; }
 
  private:

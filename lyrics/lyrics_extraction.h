@@ -5,8 +5,10 @@
 #pragma once
 
 #include <string_view>
+#include <vector>
 
 #include "lyrics/lyrics_window.h"
+#include "lyrics/song_facts.h"
 #include "midifile/midi_file_component.h"
 
 namespace kelvaro {
@@ -19,5 +21,29 @@ void AddLyricLine(LyricsWindow& window, std::string_view line);
 // stands: the exception propagates, the lines added so far stay, and mf1 stays
 // open.
 void ShowLyrics(MidiFileComponent& mf1, LyricsWindow& window);
+
+// ShowLyrics with times: once the file is open, a first walk reads its song
+// facts (the tempo map among them); the extraction then takes the lines from
+// source alone (the same lines as the window shows for a file that holds
+// only those events) and tells the window each lyric line's time just before
+// the line is added (LyricsWindow::timedLine). Without a time division that
+// gives ticks a length the lines come untimed. Returns the facts; a failure
+// propagates as in ShowLyrics.
+SongFacts ShowTimedLyrics(MidiFileComponent& mf1, LyricsWindow& window, LyricSource source);
+
+// What a window needs to place lines announced by their ticks in time: the
+// header's words and the tempo events, in the order the walk met them.
+struct LyricTicks {
+  int format = 1;
+  int division = 0;
+  std::vector<TempoChange> tempoChanges;
+  TempoMap tempoMap() const { return TempoMap(format, division, tempoChanges); }
+};
+
+// ShowLyrics in its one walk, each lyric line announced (timedLine) with the
+// track and tick it comes from and no time (micros 0), while ticks gathers
+// the header's words and the tempo events met: the window places the lines
+// in time once the walk is over, also after a failure, as far as it read.
+void ShowLyricsWithTicks(MidiFileComponent& mf1, LyricsWindow& window, LyricTicks& ticks);
 
 }  // namespace kelvaro

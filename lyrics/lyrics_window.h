@@ -7,12 +7,39 @@
 // Lines are separated by CR LF.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "text/encoding_guess.h"
 #include "text/own_text.h"
+#include "text/utf16_text.h"
 
 namespace kelvaro {
+
+// Where a syllable (the characters one lyric or text event adds to a line)
+// starts in the line's bytes, and when it is sung: its event's track and
+// ticks since the track's start, and its time when the tempo map is known
+// (0 otherwise).
+struct SyllableStart {
+  std::size_t offset = 0;
+  std::int64_t micros = 0;
+  int track = 0;
+  std::uint64_t tick = 0;
+};
+
+// A lyric line with its time: that of its first syllable, or for a line that
+// has none (an empty line, a paragraph's break) that of the event that made
+// it, as the track and tick it comes from and, when the tempo map is known,
+// in microseconds (0 otherwise). Valid during the call only.
+struct TimedLyricLine {
+  std::string_view bytes;
+  std::int64_t micros = 0;
+  std::span<const SyllableStart> syllables;
+  int track = 0;
+  std::uint64_t tick = 0;
+};
 
 class LyricsWindow {
  public:
@@ -36,6 +63,14 @@ class LyricsWindow {
   // lines), in pieces of whole characters: it reads as UTF-8 whatever the
   // file's encoding. A window that keeps bytes keeps it marked among them.
   virtual void appendOwnLyrics(std::string_view utf8) { appendLyrics(OwnText(utf8)); }
+  // Appends text the extraction decoded itself (an event written in UTF-16),
+  // UTF-8: it reads as it is whatever the file's encoding. A window that
+  // keeps bytes keeps it marked among them.
+  virtual void appendDecodedLyrics(std::string_view utf8) { appendLyrics(MarkedUtf8(utf8)); }
+  // Told, when the extraction was asked for times, just before each lyric
+  // line is added, of that line and its time; text read from UTF-16 is
+  // marked UTF-8 in the line's bytes.
+  virtual void timedLine(const TimedLyricLine&) {}
   // Shows the window without waiting (modeless).
   virtual void showWindow() = 0;
   // Lets the user interface process its pending events.

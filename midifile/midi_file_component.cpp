@@ -248,6 +248,8 @@ void MidiFileComponent::syncCurrentTrack() {
     bytes_ = state_->bytes.get();
     offsets_ = state_->index.eventOffsets.get();
     statuses_ = state_->index.statuses.get();
+    trackBegin_ =
+        state_->layout.tracks[static_cast<std::size_t>(state_->currentTrack - 1)].dataBegin();
     messageCount_ = state_->index.size();
     byteCount_ = state_->size;
     hasEdits_ = !state_->edits.empty();
@@ -255,6 +257,7 @@ void MidiFileComponent::syncCurrentTrack() {
     bytes_ = nullptr;
     offsets_ = nullptr;
     statuses_ = nullptr;
+    trackBegin_ = 0;
     messageCount_ = 0;
     byteCount_ = 0;
     hasEdits_ = false;

@@ -6,7 +6,8 @@
 // TimeDivision (3), TrackCount (7), CurrentTrack (8), FilePath (9),
 // StatusByte (10), MetaKind (11), RewindTrack (12), MetaText (15),
 // MessageCount (27), SysExData (28), CurrentMessage (31). Tracks and messages
-// count from 1.
+// count from 1. DeltaTime, outside the table, gives the current message's
+// delta time for callers that place messages in time.
 //
 // Operations: 1 open FilePath; 2 close; 6 (with RewindTrack set to 1) walk the
 // current track again from message 1; 7 store the changed SysExData of the
@@ -92,8 +93,12 @@ class MidiFileComponent {
   // MetaText and SysExData view the bytes in memory, so walking millions of
   // messages copies nothing: a view stays valid until the next operation 1,
   // 2 or 7 (copy it into a std::string to keep it longer).
-  std::string_view MetaText() const;          // 15: meta data, "" for other messages
-  std::int32_t MessageCount() const;          // 27
+  std::string_view MetaText() const;  // 15: meta data, "" for other messages
+  std::int32_t MessageCount() const;  // 27
+  // The ticks since the track's previous message (since its start for the
+  // first), as written: read from the file's bytes when asked, like the
+  // rest of the message, so that a walk that does not ask pays nothing.
+  std::uint32_t DeltaTime() const;
   std::string_view SysExData() const;         // 28: F0 data as stored, "" for others
   void SysExData(const std::string& data);    // 28: staged until operation 7
   void CurrentMessage(std::int32_t message);  // 31
@@ -161,6 +166,7 @@ class MidiFileComponent {
   const std::uint8_t* bytes_ = nullptr;
   const std::uint32_t* offsets_ = nullptr;
   const std::uint8_t* statuses_ = nullptr;
+  std::size_t trackBegin_ = 0;  // where the current track's events begin
   std::size_t messageCount_ = 0;
   std::size_t slot_ = kNoMessage;
   std::size_t byteCount_ = 0;
@@ -174,6 +180,14 @@ inline void MidiFileComponent::CurrentMessage(std::int32_t message) {
 }
 
 inline int MidiFileComponent::StatusByte() const { return statuses_[currentSlot()]; }
+
+inline std::uint32_t MidiFileComponent::DeltaTime() const {
+  const std::size_t slot = currentSlot();
+  const std::size_t begin =
+      slot == 0 ? trackBegin_
+                : EventEnd(bytes_, byteCount_, offsets_[slot - 1], statuses_[slot - 1]);
+  return DecodeDelta(bytes_, begin, offsets_[slot]);
+}
 
 inline std::string_view MidiFileComponent::MetaText() const {
   const std::size_t slot = currentSlot();

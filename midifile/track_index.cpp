@@ -18,13 +18,6 @@ std::string hexByte(std::uint8_t b) {
   return text;
 }
 
-// Data bytes of a channel message by the high half of its status: program
-// change and channel pressure take one, the others two. A table rather than
-// tests: this runs once for nearly every event of a file.
-constexpr std::uint8_t kChannelDataLength[8] = {2, 2, 2, 2, 1, 1, 2, 0};
-
-std::size_t channelDataLength(std::uint8_t status) { return kChannelDataLength[(status >> 4) & 7]; }
-
 const char* varLenProblem(ByteCursor::VarLen r) {
   return r == ByteCursor::VarLen::TooLong ? "is longer than 4 bytes"
                                           : "runs past the end of the track";
@@ -100,7 +93,7 @@ bool IndexTrack(const std::uint8_t* data, std::size_t begin, std::size_t end, Tr
 
     if (status < 0xF0) {
       running = status;
-      const std::size_t n = channelDataLength(status);
+      const std::size_t n = ChannelDataLength(status);
       if (c.remaining() < n) {
         error = {statusAt, "a channel event runs past the end of the track"};
         return false;

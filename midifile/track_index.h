@@ -1,6 +1,7 @@
 // Decoding of one MTrk chunk: an index of its events (where each one's status
 // or first data byte is, and its status with running status resolved), and the
-// decoding of one event's payload from that index on demand.
+// decoding of one event's payload, its end and its delta time from that index
+// on demand.
 //
 // A track's events end with its End of Track; bytes after it inside the chunk
 // are not events. A channel event without status takes the status of the last
@@ -60,6 +61,34 @@ inline EventPayload DecodePayload(const std::uint8_t* data, std::size_t end,
   p.dataOffset = c.position();
   p.dataLength = length;
   return p;
+}
+
+// Data bytes of a channel message by the high half of its status: program
+// change and channel pressure take one, the others two. A table rather than
+// tests: the index asks it for nearly every event of a file.
+inline constexpr std::uint8_t kChannelDataLength[8] = {2, 2, 2, 2, 1, 1, 2, 0};
+
+inline std::size_t ChannelDataLength(std::uint8_t status) {
+  return kChannelDataLength[(status >> 4) & 7];
+}
+
+// Where an event that IndexTrack accepted ends: after its data bytes, with
+// its status byte when it has one (running status has none).
+inline std::size_t EventEnd(const std::uint8_t* data, std::size_t end, std::size_t statusOffset,
+                            std::uint8_t status) {
+  if (status < 0xF0) return statusOffset + (data[statusOffset] >> 7) + ChannelDataLength(status);
+  const EventPayload p = DecodePayload(data, end, statusOffset, status);
+  return p.dataOffset + p.dataLength;
+}
+
+// The delta time written in data[begin, statusOffset): an event's delta runs
+// from where the event before it ends (or the track's data begins) to its
+// status byte, so it is read back without being kept.
+inline std::uint32_t DecodeDelta(const std::uint8_t* data, std::size_t begin,
+                                 std::size_t statusOffset) {
+  std::uint32_t delta = 0;
+  for (std::size_t at = begin; at < statusOffset; ++at) delta = (delta << 7) | (data[at] & 0x7F);
+  return delta;
 }
 
 }  // namespace kelvaro

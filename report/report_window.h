@@ -11,6 +11,7 @@
 
 #include "text/encoding_guess.h"
 #include "text/own_text.h"
+#include "text/utf16_text.h"
 
 namespace kelvaro {
 
@@ -33,6 +34,10 @@ class ReportWindow {
   // lines), in pieces of whole characters: it reads as UTF-8 whatever the
   // file's encoding. A window that keeps bytes keeps it marked among them.
   virtual void appendOwnReport(std::string_view utf8) { appendReport(OwnText(utf8)); }
+  // Appends text the scan decoded itself (a name written in UTF-16), UTF-8:
+  // it reads as it is whatever the file's encoding. A window that keeps
+  // bytes keeps it marked among them.
+  virtual void appendDecodedReport(std::string_view utf8) { appendReport(MarkedUtf8(utf8)); }
   // Whether "Write new file?" is checked at this moment.
   virtual bool writeNewFileChecked() = 0;
   // Asked before the copy would replace a file that already has its name

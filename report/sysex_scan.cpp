@@ -170,12 +170,16 @@ void ScanFile(const std::filesystem::path& currentFileName, MidiFileComponent& m
               encoding = window.fileEncoding(mf1.FileBytes());
               encodingTold = true;
             }
-            // A name in UTF-16 is kept as marked UTF-8.
+            // A name in UTF-16 goes to the window as the text it is.
             const std::optional<Utf16Text> utf16 =
                 needsEncoding ? FindUtf16Text(name, encoding) : std::nullopt;
             // Every name event gets its own line, even after the header.
-            AddReportLine(window, headerPending + (utf16 ? MarkedUtf8(Utf16ToUtf8(*utf16))
-                                                         : std::string(name)));
+            if (utf16) {
+              AddReportLine(window, headerPending);
+              window.appendDecodedReport(Utf16ToUtf8(*utf16));
+            } else {
+              AddReportLine(window, headerPending + std::string(name));
+            }
             headerShown = true;
           } else if (kind == kMetaMidiPort && !portHandled) {
             mf1.RewindTrack(1);

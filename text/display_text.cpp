@@ -47,6 +47,14 @@ void AppendDisplayLine(std::string& out, std::string_view line, const TextDecode
   }
 }
 
+void AppendDisplayBytes(std::string& out, std::string_view bytes, const TextDecoder& decoder) {
+  if (plainLength(bytes) == bytes.size()) {
+    out.append(bytes);
+  } else {
+    decoder.appendText(out, bytes);
+  }
+}
+
 std::string DisplayText(std::string_view bytes) { return DisplayText(bytes, utf8Decoder()); }
 
 std::string DisplayText(std::string_view bytes, const TextDecoder& decoder) {

@@ -16,6 +16,8 @@ namespace kelvaro {
 // Appends the characters of one line (no CR LF inside) to out as UTF-8.
 void AppendDisplayLine(std::string& out, std::string_view line);
 void AppendDisplayLine(std::string& out, std::string_view line, const TextDecoder& decoder);
+// The same for a line's bytes that are all the file's own (no marked runs).
+void AppendDisplayBytes(std::string& out, std::string_view bytes, const TextDecoder& decoder);
 
 // The whole text with each line decoded on its own and lines joined by "\n".
 std::string DisplayText(std::string_view bytes);

@@ -5,13 +5,16 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <map>
+#include <limits>
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include "text/codec.h"
+#include "text/reading_likelihood.h"
 #include "text/reading_oddities.h"
 #include "text/text_decoder.h"
+#include "text/text_statistics.h"
 #include "text/utf16_text.h"
 #include "text/utf8.h"
 
@@ -19,8 +22,6 @@ namespace kelvaro {
 namespace {
 
 constexpr std::size_t kSampleLimit = 16 * 1024;
-// Events asked about one by one when the answer for all of them fails.
-constexpr std::size_t kSecondGuessEvents = 200;
 
 constexpr unsigned char kTextEvent = 0x01;
 constexpr unsigned char kTrackName = 0x03;
@@ -49,6 +50,32 @@ std::string detectorAnswer(std::string_view bytes) {
   return answer;
 }
 
+// The compiled table of a single-byte code page (text_statistics.h), which
+// the guess reads its candidates with, alike on every system; none for the
+// two-byte ones, which the system's converter reads.
+const text_statistics::SingleByteTable* singleByteTable(std::string_view name) {
+  for (std::size_t i = 0; i < text_statistics::kSingleByteTableCount; ++i) {
+    if (name == text_statistics::kSingleByteTables[i].name) {
+      return &text_statistics::kSingleByteTables[i];
+    }
+  }
+  return nullptr;
+}
+
+// The character a letter and a following tone mark make (Windows-1258
+// writes them apart; the display joins them, and the guess reads them as
+// shown); 0 when they make none.
+char32_t composedOf(char32_t letter, char32_t mark) {
+  if (mark < 0x300 || mark > 0x323) return 0;
+  const auto* begin = text_statistics::kCompositions;
+  const auto* end = begin + text_statistics::kCompositionCount;
+  const auto* it =
+      std::lower_bound(begin, end, std::pair{letter, mark}, [](const auto& e, const auto& v) {
+        return e.letter < v.first || (e.letter == v.first && e.mark < v.second);
+      });
+  return it != end && it->letter == letter && it->mark == mark ? it->composed : 0;
+}
+
 // Decoded without an invalid sequence and without C1 controls or private
 // use characters, which text in the right encoding never holds.
 std::optional<std::string> cleanReading(std::string_view bytes, const TextEncoding& encoding) {
@@ -62,6 +89,24 @@ std::optional<std::string> cleanReading(std::string_view bytes, const TextEncodi
       if (b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D) return std::nullopt;
     }
     AppendWindows1252(utf8, bytes);
+  } else if (const text_statistics::SingleByteTable* table = singleByteTable(encoding.name)) {
+    utf8.reserve(bytes.size() * 2);
+    std::optional<char32_t> held;  // a letter a tone mark may still join
+    for (const char c : bytes) {
+      const auto b = static_cast<unsigned char>(c);
+      const char32_t character = b < 0x80 ? b : table->upper[b - 0x80];
+      if (character == 0 && b != 0) return std::nullopt;
+      if (held) {
+        if (const char32_t composed = composedOf(*held, character)) {
+          AppendUtf8(utf8, composed);
+          held.reset();
+          continue;
+        }
+        AppendUtf8(utf8, *held);
+      }
+      held = character;
+    }
+    if (held) AppendUtf8(utf8, *held);
   } else {
     Codec codec(encoding.name);
     if (codec.decode(bytes, utf8) != 0) return std::nullopt;
@@ -77,23 +122,13 @@ std::optional<std::string> cleanReading(std::string_view bytes, const TextEncodi
 
 // The encodings the guess may choose: each one known to both converters,
 // iconv and the Windows code pages, so that a file shows the same
-// characters on every system.
+// characters on every system. The commonest first: they are scored first,
+// and the readings after them stop counting once past the best.
 constexpr std::string_view kGuessable[] = {
-    "CP1250",     "CP1251",     "CP1252",     "CP1253",     "CP1254",     "CP1255",
-    "CP1256",     "CP1257",     "CP1258",     "CP874",      "CP932",      "GB18030",
-    "CP950",      "CP949",      "MACINTOSH",  "KOI8-R",     "KOI8-U",     "IBM866",
-    "ISO-8859-2", "ISO-8859-5", "ISO-8859-7", "ISO-8859-8", "ISO-8859-9", "ISO-8859-15",
-};
-
-// The common encodings in the order they are tried for text too short for
-// the detector, the earlier winning a tie. Among the two-byte sets, text of
-// one reads in the next with rarer characters more often than the other way
-// round: Chinese rarely reads as Korean without a Hanja, while Korean reads
-// as everyday Chinese; Traditional Chinese reads as Simplified with rare
-// characters more often than the reverse.
-constexpr std::string_view kShortTextOrder[] = {
-    "CP1252", "MACINTOSH", "CP1250", "CP1251", "CP1253",  "CP1255", "CP1256",
-    "CP874",  "CP1258",    "CP949",  "CP932",  "GB18030", "CP950",
+    "CP1252", "CP932",      "GB18030",    "CP950",      "CP949",       "CP1251",
+    "CP1250", "MACINTOSH",  "CP1253",     "CP1255",     "CP1256",      "CP874",
+    "CP1254", "CP1257",     "CP1258",     "KOI8-R",     "ISO-8859-15", "KOI8-U",
+    "IBM866", "ISO-8859-2", "ISO-8859-5", "ISO-8859-7", "ISO-8859-8",  "ISO-8859-9",
 };
 
 // The Windows code pages of the ISO and Mac scripts the detector may name:
@@ -110,87 +145,155 @@ constexpr std::pair<std::string_view, std::string_view> kWindowsSiblings[] = {
     {"VISCII", "CP1258"},      {"MAC-CENTRALEUROPE", "CP1250"},
 };
 
-// The candidates a detector's answer stands for, in order: the Windows code
-// page of its script, then the answer itself when the guess may choose it.
-std::vector<std::string> candidatesOfAnswer(const std::string& answer) {
-  std::vector<std::string> names;
-  if (answer.empty()) return names;
+// The Windows code page a detector's answer stands for, or the answer itself
+// when the guess may choose it; empty when neither.
+std::string encodingOfAnswer(const std::string& answer) {
+  if (answer.empty()) return {};
   for (const auto& [other, windows] : kWindowsSiblings) {
-    if (answer == other) names.emplace_back(windows);
+    if (answer == other) return std::string(windows);
   }
   if (const std::optional<TextEncoding> encoding = FindEncoding(answer)) {
     const bool guessable = std::find(std::begin(kGuessable), std::end(kGuessable),
                                      encoding->name) != std::end(kGuessable);
-    if (guessable) names.push_back(encoding->name);
+    if (guessable) return encoding->name;
   }
-  return names;
+  return {};
 }
 
-// The answers for the events one by one, most frequent first.
-std::vector<std::string> answersByEvent(std::string_view sample, const std::string& rejected) {
-  std::map<std::string, std::size_t> votes;
-  std::size_t asked = 0;
-  while (!sample.empty() && asked < kSecondGuessEvents) {
-    const std::size_t end = sample.find('\n');
-    const std::string_view event = sample.substr(0, end);
-    sample.remove_prefix(end == std::string_view::npos ? sample.size() : end + 1);
-    if (IsAscii(event)) continue;
-    ++asked;
-    std::string answer = detectorAnswer(event);
-    if (!answer.empty() && answer != rejected) ++votes[answer];
-  }
-  std::vector<std::pair<std::string, std::size_t>> ranked(votes.begin(), votes.end());
-  std::stable_sort(ranked.begin(), ranked.end(),
-                   [](const auto& a, const auto& b) { return a.second > b.second; });
-  std::vector<std::string> answers;
-  for (auto& [answer, count] : ranked) answers.push_back(answer);
-  return answers;
+// How much a wrong reading's oddities (reading_oddities.h) weigh, in nats,
+// beside the statistics of its characters.
+constexpr double kOddityCost = 1.0;
+// The detector's answer is one voice, weighed by how much text it saw: a
+// tenth of a nat a byte outside ASCII, at most 6 nats. On a few bytes its
+// answer is noise, and the statistics decide.
+constexpr double kDetectorCostPerByte = 0.1;
+constexpr double kDetectorCostLimit = 6.0;
+
+std::size_t bytesOutsideAscii(std::string_view bytes) {
+  return static_cast<std::size_t>(std::count_if(
+      bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }));
 }
 
-// The candidates in order of preference, each read once and scored by its
-// oddities (reading_oddities.h): the fewest wins, the earlier of equals.
-class CandidateRace {
- public:
-  explicit CandidateRace(std::string_view text) : text_(text) {}
-
-  // False once a candidate read without any oddity: none can beat it.
-  bool consider(const std::string& name) {
-    if (std::find(tried_.begin(), tried_.end(), name) != tried_.end()) return true;
-    tried_.push_back(name);
-    std::optional<TextEncoding> encoding = FindEncoding(name);
-    if (!encoding) return true;
-    const std::optional<std::string> reading = cleanReading(text_, *encoding);
-    if (!reading) return true;
-    // A Latin answer that reads the text as Windows-1252 does ("Don’t" in
-    // Windows-1250) is taken as Western: the menu says so, and text further
-    // on reads as the most common script does.
-    if (!western_) western_ = cleanReading(text_, Windows1252Encoding()).value_or("");
-    if (*reading == *western_) encoding = Windows1252Encoding();
-    const int oddities = OdditiesOfReading(*reading) + RareCharacters(text_, *encoding);
-    if (!best_ || oddities < bestOddities_) {
-      best_ = encoding;
-      bestOddities_ = oddities;
+// The system's converter loads a module for each encoding and unloads it
+// when its last converter closes, so each guess would load the two-byte
+// candidates' modules afresh: one idle converter each, kept for the
+// program's life, keeps them loaded.
+void keepConvertersLoaded() {
+  static const std::vector<std::unique_ptr<Codec>> kept = [] {
+    std::vector<std::unique_ptr<Codec>> codecs;
+    for (const std::string_view name : kGuessable) {
+      if (singleByteTable(name) == nullptr) {
+        codecs.push_back(std::make_unique<Codec>(std::string(name)));
+      }
     }
-    return oddities > 0;
-  }
-  std::optional<TextEncoding> best() const { return best_; }
+    return codecs;
+  }();
+  (void)kept;
+}
 
- private:
-  std::string_view text_;
-  std::vector<std::string> tried_;
-  std::optional<TextEncoding> best_;
-  int bestOddities_ = 0;
-  std::optional<std::string> western_;  // the Windows-1252 reading; empty if none
+// A candidate as the guess reads it: its name and kind, all that reading
+// and scoring need, without asking the converter for the rest (which loads
+// its module) until the candidate has won.
+TextEncoding candidateEncoding(std::string_view name) {
+  if (name == Windows1252Encoding().name) return Windows1252Encoding();
+  const auto kind = singleByteTable(name) != nullptr ? TextEncoding::Kind::SingleByte
+                                                     : TextEncoding::Kind::DoubleByte;
+  return TextEncoding{std::string(name), "", std::string(name), kind, {}};
+}
+
+// A candidate that reads the text cleanly, with the cost of its reading:
+// its likelihood (reading_likelihood.h), its oddities, less the detector's
+// voice. The lowest cost wins, the earlier of equals.
+struct Scored {
+  std::string_view candidate;  // the encoding tried
+  TextEncoding encoding;       // the encoding shown: Western for the same reading
+  double cost;
 };
 
-// Enough of the sample to score the readings by, in whole events.
-constexpr std::size_t kScoredLimit = 4 * 1024;
+constexpr double kNoLimit = std::numeric_limits<double>::infinity();
 
-std::string_view scoredPart(std::string_view sample) {
-  if (sample.size() <= kScoredLimit) return sample;
-  const std::size_t end = sample.rfind('\n', kScoredLimit);
-  return end == std::string_view::npos ? sample.substr(0, kScoredLimit) : sample.substr(0, end + 1);
+struct Reading {
+  Scored scored;
+  std::string text;
+};
+
+// Encodings that write the same languages as a commoner one, which comes
+// before them in kGuessable: where both read the text alike, the rarer
+// cannot win and is not scored.
+constexpr std::pair<std::string_view, std::string_view> kCommonerSiblings[] = {
+    {"ISO-8859-2", "CP1250"}, {"ISO-8859-5", "CP1251"}, {"ISO-8859-7", "CP1253"},
+    {"ISO-8859-8", "CP1255"}, {"ISO-8859-9", "CP1254"}, {"ISO-8859-15", "CP1252"},
+    {"KOI8-U", "KOI8-R"},
+};
+
+bool sameAsCommonerSibling(std::string_view name, const std::string& reading,
+                           const std::vector<Reading>& readings) {
+  for (const auto& [rarer, commoner] : kCommonerSiblings) {
+    if (name != rarer) continue;
+    for (const Reading& r : readings) {
+      if (r.scored.candidate == commoner && r.text == reading) return true;
+    }
+  }
+  return false;
 }
+
+// Candidates worse than the best by more than margin are left unscored
+// (the count of a reading stops once it is past that).
+std::vector<Scored> scoreCandidates(std::string_view text,
+                                    const std::vector<std::string_view>& names,
+                                    const std::string& detector, double margin) {
+  const double detectorWeight = std::min(
+      kDetectorCostLimit, kDetectorCostPerByte * static_cast<double>(bytesOutsideAscii(text)));
+  const std::string western = cleanReading(text, Windows1252Encoding()).value_or("");
+  std::vector<Reading> readings;
+  std::optional<double> bestTotal;
+  for (const std::string_view name : names) {
+    TextEncoding encoding = candidateEncoding(name);
+    std::optional<std::string> reading = cleanReading(text, encoding);
+    if (!reading) continue;
+    if (sameAsCommonerSibling(name, *reading, readings)) continue;
+    // A reading the same as Windows-1252's ("Don’t" in Windows-1250, "rõõm"
+    // in Baltic) is taken as Western, with the likelihood of the languages
+    // that explain it best: the menu says Western, and text further on
+    // reads as the most common script does.
+    const TextEncoding& shown = *reading == western ? Windows1252Encoding() : encoding;
+    const double voice = shown.name == detector ? detectorWeight : 0.0;
+    const double limit = bestTotal ? *bestTotal + voice + margin : kNoLimit;
+    double cost = ReadingCost(*reading, encoding, limit);
+    if (cost > limit) continue;
+    cost += kOddityCost * OdditiesOfReading(*reading) - voice;
+    if (!bestTotal || cost < *bestTotal) bestTotal = cost;
+    readings.push_back({{name, shown, cost}, std::move(*reading)});
+  }
+  std::vector<Scored> scored;
+  for (Reading& reading : readings) scored.push_back(std::move(reading.scored));
+  return scored;
+}
+
+// The first event's text, or as many whole events as fit in limit bytes;
+// an event longer than that is cut after a space or a sign below "0", which
+// no two-byte character holds, so that no character is cut in two.
+std::string_view scoredPart(std::string_view sample, std::size_t limit) {
+  if (sample.size() <= limit) return sample;
+  std::size_t end = sample.rfind('\n', limit);
+  if (end == std::string_view::npos) {
+    for (end = limit; end > 0 && static_cast<unsigned char>(sample[end - 1]) >= 0x30; --end) {
+    }
+    if (end == 0)
+      end = std::min(sample.find('\n'), sample.size() - 1);
+    else
+      --end;
+  }
+  return sample.substr(0, end + 1);
+}
+
+// Every candidate is scored on the start of the text; those within reach of
+// the best are scored again on more of it. Wrong readings fall far behind
+// within a few lines, and the statistics of a kilobyte decide as well as
+// those of the whole sample.
+constexpr std::size_t kFirstLimit = 256;
+constexpr std::size_t kScoredLimit = 1024;
+constexpr double kWithinReach = 30.0;
 
 std::uint32_t readLength(const unsigned char*& p, const unsigned char* end, bool& ok) {
   std::uint32_t value = 0;
@@ -290,33 +393,29 @@ FileText GatherFileText(std::string_view fileBytes) {
 
 TextEncoding GuessTextEncoding(const FileText& text) {
   if (text.allUtf8) return Utf8Encoding();
-  const std::string first = detectorAnswer(text.sample);
-  CandidateRace race(scoredPart(text.sample));
-  auto considerAll = [&race](const std::vector<std::string>& names) {
-    for (const std::string& name : names) {
-      if (!race.consider(name)) return false;
+  keepConvertersLoaded();
+  const std::string detector = encodingOfAnswer(detectorAnswer(text.sample));
+  std::vector<std::string_view> names(std::begin(kGuessable), std::end(kGuessable));
+  const std::string_view first = scoredPart(text.sample, kFirstLimit);
+  const std::string_view more = scoredPart(text.sample, kScoredLimit);
+  const bool moreToScore = more.size() > first.size();
+  std::vector<Scored> scored =
+      scoreCandidates(first, names, detector, moreToScore ? kWithinReach : 0.0);
+  if (moreToScore && !scored.empty()) {
+    const double best = std::min_element(scored.begin(), scored.end(), [](auto& a, auto& b) {
+                          return a.cost < b.cost;
+                        })->cost;
+    names.clear();
+    for (const Scored& s : scored) {
+      if (s.cost <= best + kWithinReach) names.push_back(s.candidate);
     }
-    return true;
-  };
-  // The detector's answer, then Western, the most common script of all; the
-  // detector's answers for the events one by one (it may know short lines
-  // better alone), only when its answer for all of them read nothing, as
-  // each costs a detector run; then every common encoding, for text too
-  // short for the detector.
-  bool open = considerAll(candidatesOfAnswer(first));
-  const bool answerRead = race.best().has_value();
-  open = open && race.consider(std::string(Windows1252Encoding().name));
-  if (open && !answerRead) {
-    for (const std::string& answer : answersByEvent(text.sample, first)) {
-      if (!(open = considerAll(candidatesOfAnswer(answer)))) break;
-    }
+    scored = scoreCandidates(more, names, detector, 0.0);
   }
-  if (open) {
-    for (const std::string_view name : kShortTextOrder) {
-      if (!race.consider(std::string(name))) break;
-    }
-  }
-  return race.best().value_or(Windows1252Encoding());
+  if (scored.empty()) return Windows1252Encoding();
+  const TextEncoding& best = std::min_element(scored.begin(), scored.end(), [](auto& a, auto& b) {
+                               return a.cost < b.cost;
+                             })->encoding;
+  return FindEncoding(best.name).value_or(Windows1252Encoding());
 }
 
 }  // namespace kelvaro

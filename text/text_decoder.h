@@ -28,11 +28,11 @@ class TextDecoder {
   const TextEncoding& encoding() const { return encoding_; }
   // Appends the characters of one line (no CR LF inside) to out as UTF-8.
   void appendLine(std::string& out, std::string_view line) const;
-
- private:
-  // A line's text outside marked UTF-8.
+  // The same for bytes that are all the file's own: a window that keeps
+  // decoded text apart holds no marked runs among them.
   void appendText(std::string& out, std::string_view text) const;
 
+ private:
   TextEncoding encoding_;
   std::shared_ptr<Codec> codec_;  // none for UTF-8 and Windows-1252
 };

@@ -1,5 +1,7 @@
 #include "ui/busy_look.h"
 
+#include <QGuiApplication>
+
 namespace kelvaro {
 
 BusyLook::BusyLook(QWidget& window, std::initializer_list<QWidget*> commands)
@@ -16,9 +18,11 @@ BusyLook::BusyLook(QWidget& window, std::initializer_list<QWidget*> commands)
   // The busy pointer, not the wait pointer: the window still scrolls,
   // selects and ends.
   window.setCursor(Qt::BusyCursor);
+  QGuiApplication::setOverrideCursor(Qt::BusyCursor);
 }
 
 BusyLook::~BusyLook() {
+  QGuiApplication::restoreOverrideCursor();
   for (const QPointer<QWidget>& command : commands_) {
     if (command) command->setEnabled(true);
   }

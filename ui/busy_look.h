@@ -1,7 +1,8 @@
 // How a window looks while one of its commands runs: the commands it does not
 // take meanwhile are greyed out and the pointer shows that the program works,
-// so a click that is not taken is seen not to be. All is back at the end,
-// the keyboard focus included.
+// so a click that is not taken is seen not to be: over the whole of both
+// windows, text boxes included (the dialogs a command shows have the usual
+// pointer). All is back at the end, the keyboard focus included.
 #pragma once
 
 #include <QCursor>

@@ -57,17 +57,17 @@ QPoint MainFormFirstPlace(const FirstPlaceInput& in) {
                                  lyrics.top() - outer.height(), lyrics.bottom() + 1,
                                  in.designed.y()};
 
-  using Score = std::tuple<std::int64_t, std::int64_t, int>;
+  using Score = std::tuple<std::int64_t, std::int64_t, std::int64_t, int>;
   QPoint best;
-  Score bestScore{INT64_MAX, INT64_MAX, INT32_MAX};
+  Score bestScore{INT64_MAX, INT64_MAX, INT64_MAX, INT32_MAX};
   for (const int left : lefts) {
     for (const int top : tops) {
       const QPoint place(clampSpan(left, outer.width(), room.left(), room.width()),
                          clampSpan(top, outer.height(), room.top(), room.height()));
       const QRect window(place, outer);
-      const QRect buttons =
-          in.mainButtons.translated(place + QPoint(in.frame.left(), in.frame.top()));
-      const Score score{area(buttons & lyrics), area(window & lyrics),
+      const QPoint inner = place + QPoint(in.frame.left(), in.frame.top());
+      const Score score{area(in.mainButtons.translated(inner) & lyrics),
+                        area(in.mainCheckBox.translated(inner) & lyrics), area(window & lyrics),
                         (place - in.designed).manhattanLength()};
       if (score < bestScore) {
         bestScore = score;

@@ -1,8 +1,7 @@
 // Where the two windows are first shown. The lyrics window takes the top
 // centre of its screen. The main window keeps clear of that place: were the
-// lyrics window to open over it, it would hide the main window's buttons, and
-// a click meant to bring the main window forward would land on its surface,
-// which ends the program.
+// lyrics window to open over it, it would hide the main window's controls,
+// and the user would have to move a window to reach them.
 #pragma once
 
 #include <QMargins>
@@ -23,20 +22,22 @@ QMargins FrameAllowance(double dpiX, double dpiY);
 // What the main window's first place depends on, all in the screen's logical
 // pixels.
 struct FirstPlaceInput {
-  QRect screen;       // the whole screen: the lyrics window centres on it
-  QRect available;    // the screen less its panels and docks
-  QSize mainInner;    // the main window's inner size
-  QRect mainButtons;  // where its buttons lie, in its inner area
-  QSize lyricsInner;  // the lyrics window's inner size
-  QMargins frame;     // room kept for each window's frame
-  QPoint designed;    // the main window's designed outer top-left
+  QRect screen;        // the whole screen: the lyrics window centres on it
+  QRect available;     // the screen less its panels and docks
+  QSize mainInner;     // the main window's inner size
+  QRect mainButtons;   // where its buttons lie, in its inner area
+  QRect mainCheckBox;  // the check box and the line below it, likewise
+  QSize lyricsInner;   // the lyrics window's inner size
+  QMargins frame;      // room kept for each window's frame
+  QPoint designed;     // the main window's designed outer top-left
 };
 
 // The main window's outer rectangle where the lyrics window first opens.
 QRect LyricsFormFirstArea(const FirstPlaceInput& in);
 
 // The main window's outer top-left, inside the available area: first its
-// buttons clear of the lyrics window's first place, then the window
+// buttons, then its check box, as clear of the lyrics window's first place as
+// can be (not covered at all when they can be), then the window
 // overlapping that place as little as can be (not at all when the screen has
 // room for both), then as near its designed place as can be.
 QPoint MainFormFirstPlace(const FirstPlaceInput& in);

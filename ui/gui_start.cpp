@@ -7,7 +7,6 @@
 
 #include "cli/gui_display.h"
 #include "cli/start_gui.h"
-#include "ui/app_icon.h"
 #include "ui/main_form.h"
 #include "ui/qt_dialogs.h"
 #include "ui/ui_loop.h"
@@ -25,9 +24,8 @@ int StartGui(int, char** argv, const std::filesystem::path& file) {
   QApplication::setApplicationName(QStringLiteral(KELVARO_WINDOW_CLASS));
   QApplication::setApplicationVersion(QStringLiteral(KELVARO_VERSION));
   QApplication::setQuitOnLastWindowClosed(false);
-  // Dialogs and message boxes take this icon; the desktop file name ties the
-  // windows to the desktop entry (its icon, the taskbar's grouping).
-  QApplication::setWindowIcon(AppIcon());
+  // The desktop file name ties the windows to the desktop entry (its icon, the
+  // taskbar's grouping); the main window sets the icon once it is drawn.
   QGuiApplication::setDesktopFileName(QStringLiteral("org.kelvaro.Kelvaro"));
 
   // Qt's own parts (the Open dialog, the OK button) in the user's language,

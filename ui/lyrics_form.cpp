@@ -1,22 +1,28 @@
 #include "ui/lyrics_form.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QPlainTextEdit>
 #include <QScreen>
-#include <QTextCursor>
+#include <QScrollBar>
+#include <QShortcut>
 #include <cmath>
 #include <exception>
 #include <memory>
 
 #include "lyrics/lyrics_extraction.h"
+#include "lyrics/lyrics_file.h"
 #include "text/display_text.h"
+#include "ui/activating_click.h"
 #include "ui/dialogs.h"
+#include "ui/end_keys.h"
 #include "ui/first_place.h"
 #include "ui/fonts.h"
 #include "ui/lyrics_icon.h"
+#include "ui/qt_paths.h"
 #include "ui/readable_text.h"
 #include "ui/twips.h"
 #include "ui/ui_loop.h"
@@ -33,11 +39,10 @@ constexpr double kSmallestTextBoxTwips = 100;
 }  // namespace
 
 LyricsForm::LyricsForm(Dialogs& dialogs, UiLoop& loop, EncodingChoice& encodingChoice)
-    : Text1(new QPlainTextEdit(this)),
+    : Text1(new TextView(this)),
       dialogs_(dialogs),
       loop_(loop),
-      lyrics_(Text1),
-      lyricsEncoding_(Text1, lyrics_, encodingChoice) {
+      lyricsEncoding_(Text1, encodingChoice) {
   setObjectName(QStringLiteral("LyricsForm"));
   Text1->setObjectName(QStringLiteral("Text1"));
   setAttribute(Qt::WA_QuitOnClose, false);
@@ -53,19 +58,24 @@ LyricsForm::LyricsForm(Dialogs& dialogs, UiLoop& loop, EncodingChoice& encodingC
   const double dpiY = logicalDpiY();
   resize(InnerSize(dpiX, dpiY));
   Text1->setGeometry(0, 0, TwipsToPixels(8535, dpiX), TwipsToPixels(5400, dpiY));
-  Text1->setLineWrapMode(QPlainTextEdit::NoWrap);
-  Text1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  Text1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  // Read-only keeps typing, Backspace, Delete, Cut, Paste, drops and undo
-  // away from the text; the caret, selection and copying stay.
-  Text1->setReadOnly(true);
-  Text1->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
   // The window sees every key before the text box.
   Text1->installEventFilter(this);
   Text1->setAccessibleName(tr("Lyrics"));
   Text1->setAccessibleDescription(tr("The song's lyrics, line by line; they cannot be changed"));
 
   mf1.onError([this](ErrorCode code, const std::string& message) { mf1_Error(code, message); });
+
+  activatingClick_ = new ActivatingClick(*this);
+  auto* save = new QAction(tr("&Save Lyrics As..."), this);
+  save->setObjectName(QStringLiteral("SaveLyricsAs"));
+  save->setShortcut(QKeySequence::Save);
+  save->setShortcutContext(Qt::WindowShortcut);
+  addAction(save);
+  Text1->addContextAction(save);
+  connect(save, &QAction::triggered, this, &LyricsForm::SaveLyricsAs);
+  auto* endKeys = new QShortcut(this);
+  endKeys->setKeys(EndKeys());
+  connect(endKeys, &QShortcut::activated, this, &LyricsForm::endKeysPressed);
 
   Form_Load();
 }
@@ -82,6 +92,11 @@ void LyricsForm::UseReadableColours() {
   colours.setColor(QPalette::WindowText, text);
   colours.setColor(QPalette::Text, text);
   setPalette(colours);
+  // The scroll bars keep the theme's colours: a dark theme draws its light
+  // arrows for its own dark buttons, and they fade where cyan shows through.
+  for (QScrollBar* bar : {Text1->verticalScrollBar(), Text1->horizontalScrollBar()}) {
+    bar->setPalette(QApplication::palette(bar));
+  }
 }
 
 QSize LyricsForm::InnerSize(double dpiX, double dpiY) {
@@ -95,19 +110,50 @@ void LyricsForm::Form_Load() {
 
 void LyricsForm::LyricsCommand(const std::filesystem::path& currentFileName) {
   mf1.FilePath(currentFileName);
+  shownFile_ = currentFileName;
+  extracting_ = true;
+  struct Done {
+    bool& extracting;
+    ~Done() { extracting = false; }
+  } done{extracting_};
   try {
     ShowLyrics(mf1, *this);
   } catch (const MidiFileError&) {
     // mf1_Error has shown the message.
   } catch (const std::exception& e) {
-    lyrics_.flush();
+    Text1->refresh();
     dialogs_.showMessage(this, QString::fromStdString(DisplayText(e.what())));
   }
-  lyrics_.finish(loop_);
+  Text1->refresh();
   loop_.throwIfEnding();
   show();
   raise();
-  activateWindow();
+  activatingClick_->activate();
+}
+
+void LyricsForm::SaveLyricsAs() {
+  // Saved from the file, as the box shows it: wait for the box to be full.
+  if (extracting_ || loop_.ending()) return;
+  if (shownFile_.empty()) {
+    dialogs_.showMessage(this, tr("There are no lyrics to save: no file was opened."));
+    return;
+  }
+  const std::optional<Dialogs::LyricsFileChoice> choice =
+      dialogs_.chooseLyricsFile(this, LrcFileName(shownFile_));
+  if (!choice || choice->file.empty()) return;
+  std::error_code error;
+  const bool exists = std::filesystem::exists(std::filesystem::symlink_status(choice->file, error));
+  if (exists && !dialogs_.askYesNo(this, QDir::toNativeSeparators(QStringFromPath(choice->file)) +
+                                             QStringLiteral(" already exists. Replace it?"))) {
+    return;
+  }
+  try {
+    // The lines as the box shows them: in the encoding it reads the file in.
+    SaveLyricsFile(SongSource{shownFile_, Text1->encoding(), std::nullopt}, choice->form,
+                   choice->file, exists ? ExistingFile::Replace : ExistingFile::Keep);
+  } catch (const std::exception& e) {
+    dialogs_.showMessage(this, QString::fromStdString(DisplayText(e.what())));
+  }
 }
 
 // The text box takes the inner width and the outer height less a strip at
@@ -120,11 +166,7 @@ void LyricsForm::Form_Resize() {
 }
 
 void LyricsForm::Form_Activate() {
-  QTextCursor cursor = Text1->textCursor();
-  if (cursor.hasSelection()) {
-    cursor.clearSelection();
-    Text1->setTextCursor(cursor);
-  }
+  Text1->clearSelection();
   Text1->setFocus();
 }
 
@@ -145,7 +187,7 @@ bool LyricsForm::Form_KeyDown(int key) {
 }
 
 void LyricsForm::mf1_Error(ErrorCode, const std::string& message) {
-  lyrics_.flush();
+  Text1->refresh();
   dialogs_.showMessage(this, QString::fromStdString(DisplayText(message)));
 }
 
@@ -209,21 +251,28 @@ void LyricsForm::setCaption(std::string_view bytes) {
 }
 
 void LyricsForm::clearLyrics() {
-  lyrics_.clear();
+  Text1->clear();
   lyricsEncoding_.reset(mf1.FilePath());
 }
 
-void LyricsForm::appendLyrics(std::string_view bytes) { lyrics_.append(bytes); }
+void LyricsForm::appendLyrics(std::string_view bytes) { Text1->appendFileBytes(bytes); }
+
+void LyricsForm::appendOwnLyrics(std::string_view utf8) { Text1->appendDecoded(utf8); }
+
+void LyricsForm::appendDecodedLyrics(std::string_view utf8) { Text1->appendDecoded(utf8); }
 
 void LyricsForm::showWindow() {
-  lyrics_.flush();
+  Text1->refresh();
   show();
 }
 
 void LyricsForm::yield() {
   // The box is brought up to date only for a pass of the event loop, which
   // may paint it or run something that reads it.
-  if (loop_.eventsDue()) lyrics_.flushForYield(loop_);
+  if (loop_.eventsDue()) {
+    Text1->refreshForFrame();
+    loop_.runEvents();
+  }
   loop_.throwIfEnding();
 }
 

@@ -11,11 +11,10 @@
 
 #include "lyrics/lyrics_window.h"
 #include "midifile/midi_file_component.h"
+#include "ui/activating_click.h"
 #include "ui/surface_click.h"
 #include "ui/text_box_encoding.h"
-#include "ui/text_box_feed.h"
-
-class QPlainTextEdit;
+#include "ui/text_view.h"
 
 namespace kelvaro {
 
@@ -40,6 +39,11 @@ class LyricsForm : public QWidget, private LyricsWindow {
   // text added so far; ProgramEnding passes through.
   void LyricsCommand(const std::filesystem::path& currentFileName);
 
+ signals:
+  // Ctrl+Q, Ctrl+W or the platform's Quit or Close keys: the program ends,
+  // as from the main window.
+  void endKeysPressed();
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
@@ -58,6 +62,9 @@ class LyricsForm : public QWidget, private LyricsWindow {
   void Form_Click();
   bool Form_KeyDown(int key);  // true when the key is used up
   void mf1_Error(ErrorCode code, const std::string& message);
+  // "Save Lyrics As...": the lyrics shown, as LRC, enhanced LRC or plain
+  // text, in a file the user chooses (song.lrc beside the song proposed).
+  void SaveLyricsAs();
   void UseReadableColours();
 
   // LyricsWindow
@@ -65,17 +72,21 @@ class LyricsForm : public QWidget, private LyricsWindow {
   void setCaption(std::string_view bytes) override;
   void clearLyrics() override;
   void appendLyrics(std::string_view bytes) override;
+  void appendOwnLyrics(std::string_view utf8) override;
+  void appendDecodedLyrics(std::string_view utf8) override;
   void showWindow() override;
   void yield() override;
 
-  QPlainTextEdit* Text1;
+  TextView* Text1;
   MidiFileComponent mf1;
 
   Dialogs& dialogs_;
   UiLoop& loop_;
-  TextBoxFeed lyrics_;
   TextBoxEncoding lyricsEncoding_;
   SurfaceClick surfaceClick_;
+  ActivatingClick* activatingClick_;
+  std::filesystem::path shownFile_;  // whose lyrics the box shows
+  bool extracting_ = false;
 };
 
 }  // namespace kelvaro

@@ -1,5 +1,6 @@
 #include "ui/main_form.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDir>
@@ -7,7 +8,6 @@
 #include <QDropEvent>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
@@ -18,10 +18,12 @@
 
 #include "report/sysex_scan.h"
 #include "text/display_text.h"
+#include "ui/activating_click.h"
 #include "ui/app_icon.h"
 #include "ui/busy_look.h"
 #include "ui/dialogs.h"
 #include "ui/dropped_file.h"
+#include "ui/end_keys.h"
 #include "ui/enter_button.h"
 #include "ui/first_place.h"
 #include "ui/fonts.h"
@@ -54,30 +56,17 @@ void useWindowColours(QWidget* widget) {
 // Report lines and the controls above them stay in view.
 constexpr int kMinimumHeightTwips = 1680 + 2400;
 
-// Quit and Close as the platform has them (Cmd+Q and Cmd+W on macOS, Ctrl+F4
-// on Windows), and Ctrl+Q and Ctrl+W everywhere.
-QList<QKeySequence> EndKeys() {
-  QList<QKeySequence> keys = QKeySequence::keyBindings(QKeySequence::Quit);
-  keys += QKeySequence::keyBindings(QKeySequence::Close);
-  for (const QKeySequence& key :
-       {QKeySequence(Qt::CTRL | Qt::Key_Q), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
-    if (!keys.contains(key)) keys.append(key);
-  }
-  return keys;
-}
-
 }  // namespace
 
 MainForm::MainForm(Dialogs& dialogs, UiLoop& loop)
     // Each caption's first letter, underlined, is its Alt key.
     : Command1(new EnterButton(QStringLiteral("&Lyrics"), this)),
       Command2(new EnterButton(QStringLiteral("&Open"), this)),
-      Text1(new QPlainTextEdit(QStringLiteral("Text1"), this)),
+      Text1(new TextView(this, TextView::View::FollowsEnd)),
       Check1(new WholeCheckBox(QStringLiteral("&Write new file?"), this)),
       dialogs_(dialogs),
       loop_(loop),
-      report_(Text1, TextBoxFeed::View::FollowsEnd),
-      reportEncoding_(Text1, report_, encodingChoice_),
+      reportEncoding_(Text1, encodingChoice_),
       newFileLine_(new QLabel(this)) {
   setObjectName(QStringLiteral("MainForm"));
   Command1->setObjectName(QStringLiteral("Command1"));
@@ -86,7 +75,6 @@ MainForm::MainForm(Dialogs& dialogs, UiLoop& loop)
   Check1->setObjectName(QStringLiteral("Check1"));
 
   setWindowTitle(QStringLiteral("Kelvaro"));
-  setWindowIcon(AppIcon());
   setFont(FormFont());
   useWindowColours(this);
   useWindowColours(Check1);
@@ -129,14 +117,12 @@ MainForm::MainForm(Dialogs& dialogs, UiLoop& loop)
   const QScreen* screenShown = screen();
   move(MainFormFirstPlace({screenShown->geometry(), screenShown->availableGeometry(), size(),
                            Command1->geometry() | Command2->geometry(),
+                           Check1->geometry() | newFileLine_->geometry(),
                            LyricsForm::InnerSize(dpiX, dpiY), FrameAllowance(dpiX, dpiY),
                            QPoint(TwipsToPixels(1470, dpiX), TwipsToPixels(495, dpiY))}));
 
   Text1->setFont(ReportFont());
-  Text1->setLineWrapMode(QPlainTextEdit::NoWrap);
-  Text1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  Text1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  Text1->setTabChangesFocus(true);
+  Text1->setPlainText(QStringLiteral("Text1"));
 
   setTabOrder(Command1, Command2);
   setTabOrder(Command2, Text1);
@@ -169,6 +155,8 @@ MainForm::MainForm(Dialogs& dialogs, UiLoop& loop)
   connect(Command1, &QPushButton::clicked, this, &MainForm::Command1_Click);
   connect(Command2, &QPushButton::clicked, this, &MainForm::Command2_Click);
   mf1.onError([this](ErrorCode code, const std::string& message) { mf1_Error(code, message); });
+
+  new ActivatingClick(*this);
 
   Form_Load();
 }
@@ -215,6 +203,7 @@ void MainForm::ScanChosenFile(const std::filesystem::path& file) {
   } restoreCaption{*this};
   newFileLine_->hide();
   newFileAsked_ = false;
+  newFileFound_ = false;
   try {
     ScanFile(CurrentFileName, mf1, *this);
     ShowNewFile();
@@ -223,17 +212,22 @@ void MainForm::ScanChosenFile(const std::filesystem::path& file) {
   } catch (const MidiFileError&) {
     // mf1_Error has shown the message.
   } catch (const std::exception& e) {
-    report_.flush();
+    Text1->refresh();
     dialogs_.showMessage(this, QString::fromStdString(DisplayText(e.what())));
   }
-  report_.finish(loop_);
+  Text1->refresh();
 }
 
 void MainForm::Command1_Click() {
   if (!Accepting()) return;
   BusyScope busy(busy_);
   BusyLook look(*this, {Command1, Command2});
-  if (!lyricsForm_) lyricsForm_ = std::make_unique<LyricsForm>(dialogs_, loop_, encodingChoice_);
+  if (!lyricsForm_) {
+    lyricsForm_ = std::make_unique<LyricsForm>(dialogs_, loop_, encodingChoice_);
+    connect(lyricsForm_.get(), &LyricsForm::endKeysPressed, this, [this] {
+      if (!loop_.ending()) EndProgram();
+    });
+  }
   try {
     lyricsForm_->LyricsCommand(CurrentFileName);
   } catch (const ProgramEnding&) {
@@ -242,7 +236,7 @@ void MainForm::Command1_Click() {
 }
 
 void MainForm::mf1_Error(ErrorCode, const std::string& message) {
-  report_.flush();
+  Text1->refresh();
   dialogs_.showMessage(this, QString::fromStdString(DisplayText(message)));
 }
 
@@ -261,6 +255,20 @@ void MainForm::EndProgram() {
 void MainForm::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   setAttribute(Qt::WA_KeyboardFocusChange);
+}
+
+// The icon's pictures are decoded once the window has been drawn: a window
+// system takes every size of it when it is set, which would hold back the
+// window's first appearance. Dialogs take it from the application.
+void MainForm::paintEvent(QPaintEvent* event) {
+  QWidget::paintEvent(event);
+  if (iconSet_) return;
+  iconSet_ = true;
+  QTimer::singleShot(0, this, [this] {
+    const QIcon icon = AppIcon();
+    QApplication::setWindowIcon(icon);
+    setWindowIcon(icon);
+  });
 }
 
 void MainForm::mousePressEvent(QMouseEvent* event) {
@@ -286,11 +294,15 @@ TextEncoding MainForm::fileEncoding(std::string_view fileBytes) {
 }
 
 void MainForm::clearReport() {
-  report_.clear();
+  Text1->clear();
   reportEncoding_.reset(CurrentFileName);
 }
 
-void MainForm::appendReport(std::string_view bytes) { report_.append(bytes); }
+void MainForm::appendReport(std::string_view bytes) { Text1->appendFileBytes(bytes); }
+
+void MainForm::appendOwnReport(std::string_view utf8) { Text1->appendDecoded(utf8); }
+
+void MainForm::appendDecodedReport(std::string_view utf8) { Text1->appendDecoded(utf8); }
 
 bool MainForm::writeNewFileChecked() {
   newFileAsked_ = Check1->isChecked();
@@ -303,25 +315,34 @@ bool MainForm::writeNewFileChecked() {
 void MainForm::ShowNewFile() {
   if (!newFileAsked_) return;
   const std::filesystem::path written = NewFileName(CurrentFileName);
-  newFileLine_->setText(tr("New file written: %1").arg(QStringFromPath(written.filename())));
+  const QString name = QStringFromPath(written.filename());
+  newFileLine_->setText(newFileFound_ ? tr("Copy already there: %1").arg(name)
+                                      : tr("New file written: %1").arg(name));
   newFileLine_->setToolTip(QDir::toNativeSeparators(QStringFromPath(written)));
   newFileLine_->show();
 }
 
-// No keeps the file there and writes no copy, so no copy is announced.
+// No keeps the file there and writes no copy, so no copy is announced. The
+// question comes with the whole report on screen.
 bool MainForm::replaceExistingFile(const std::filesystem::path& file) {
+  Text1->refresh();
   const bool replace = dialogs_.askYesNo(this, QDir::toNativeSeparators(QStringFromPath(file)) +
                                                    QStringLiteral(" already exists. Replace it?"));
   if (!replace) newFileAsked_ = false;
   return replace;
 }
 
+void MainForm::newFileAlreadyThere(const std::filesystem::path&) { newFileFound_ = true; }
+
 void MainForm::yield() {
   ++tracksStarted_;
   ShowProgress();
   // The box is brought up to date only for a pass of the event loop, which
   // may paint it or run something that reads it.
-  if (loop_.eventsDue()) report_.flushForYield(loop_);
+  if (loop_.eventsDue()) {
+    Text1->refreshForFrame();
+    loop_.runEvents();
+  }
   loop_.throwIfEnding();
 }
 

@@ -16,11 +16,10 @@
 #include "ui/run_progress.h"
 #include "ui/surface_click.h"
 #include "ui/text_box_encoding.h"
-#include "ui/text_box_feed.h"
+#include "ui/text_view.h"
 
 class QCheckBox;
 class QLabel;
-class QPlainTextEdit;
 class QPushButton;
 
 namespace kelvaro {
@@ -50,6 +49,7 @@ class MainForm : public QWidget, private ReportWindow {
   void mouseReleaseEvent(QMouseEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
   // A file dropped on the window or its report box opens as with Open.
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;
@@ -75,20 +75,22 @@ class MainForm : public QWidget, private ReportWindow {
   TextEncoding fileEncoding(std::string_view fileBytes) override;
   void clearReport() override;
   void appendReport(std::string_view bytes) override;
+  void appendOwnReport(std::string_view utf8) override;
+  void appendDecodedReport(std::string_view utf8) override;
   bool writeNewFileChecked() override;
   bool replaceExistingFile(const std::filesystem::path& file) override;
+  void newFileAlreadyThere(const std::filesystem::path& file) override;
   void yield() override;
 
   QPushButton* Command1;
   QPushButton* Command2;
-  QPlainTextEdit* Text1;
+  TextView* Text1;
   QCheckBox* Check1;
   MidiFileComponent mf1;
   std::filesystem::path CurrentFileName;
 
   Dialogs& dialogs_;
   UiLoop& loop_;
-  TextBoxFeed report_;
   std::filesystem::path lastFolder_;  // where the Open dialog starts
   EncodingChoice encodingChoice_;     // shared with the lyrics window
   TextBoxEncoding reportEncoding_;
@@ -100,6 +102,8 @@ class MainForm : public QWidget, private ReportWindow {
   // Below the check box: the name of the copy the last scan wrote.
   QLabel* newFileLine_;
   bool newFileAsked_ = false;  // by the running scan, at its last look
+  bool newFileFound_ = false;  // the copy was there already, byte for byte
+  bool iconSet_ = false;       // after the first paint
 };
 
 }  // namespace kelvaro

@@ -1,6 +1,7 @@
 #include "ui/qt_dialogs.h"
 
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QListView>
 #include <QMessageBox>
@@ -75,14 +76,80 @@ void ConfigureOpenMidiDialog(QFileDialog& dialog, const std::filesystem::path& f
   makeRoomForTheColumns(dialog);
 }
 
+namespace {
+
+constexpr const char* kLyricsFilters[] = {"LRC (*.lrc)", "Enhanced LRC (*.lrc)",
+                                          "Plain text (*.txt)"};
+constexpr LyricsFileForm kLyricsForms[] = {LyricsFileForm::Lrc, LyricsFileForm::EnhancedLrc,
+                                           LyricsFileForm::PlainText};
+
+}  // namespace
+
+void ConfigureSaveLyricsDialog(QFileDialog& dialog, const std::filesystem::path& proposed) {
+  dialog.setWindowTitle(QStringLiteral("Save Lyrics As"));
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setOption(QFileDialog::DontConfirmOverwrite);
+  QStringList filters;
+  for (const char* filter : kLyricsFilters) filters << QString::fromLatin1(filter);
+  dialog.setNameFilters(filters);
+  dialog.setDefaultSuffix(QStringLiteral("lrc"));
+  // The suffix follows the form chosen, unless the user typed one.
+  QObject::connect(
+      &dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& filter) {
+        dialog.setDefaultSuffix(filter.endsWith(QLatin1String("(*.txt)")) ? QStringLiteral("txt")
+                                                                          : QStringLiteral("lrc"));
+      });
+  if (!proposed.empty()) {
+    dialog.setDirectory(QStringFromPath(proposed.parent_path()));
+    dialog.selectFile(QStringFromPath(proposed.filename()));
+  }
+  makeRoomForTheColumns(dialog);
+}
+
+namespace {
+
+// A dialog shown while a command runs has the usual pointer, not the busy
+// one over the windows behind it.
+struct UsualPointer {
+  const bool busy = QGuiApplication::overrideCursor() != nullptr;
+  UsualPointer() {
+    if (busy) QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
+  }
+  ~UsualPointer() {
+    if (busy) QGuiApplication::restoreOverrideCursor();
+  }
+  UsualPointer(const UsualPointer&) = delete;
+  UsualPointer& operator=(const UsualPointer&) = delete;
+};
+
+}  // namespace
+
 std::optional<std::filesystem::path> QtDialogs::chooseMidiFile(
     QWidget* parent, const std::filesystem::path& folder) {
+  UsualPointer pointer;
   QFileDialog dialog(parent);
   ConfigureOpenMidiDialog(dialog, folder);
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   const QStringList files = dialog.selectedFiles();
   if (files.isEmpty() || files.first().isEmpty()) return std::nullopt;
   return PathFromQString(files.first());
+}
+
+std::optional<Dialogs::LyricsFileChoice> QtDialogs::chooseLyricsFile(
+    QWidget* parent, const std::filesystem::path& proposed) {
+  UsualPointer pointer;
+  QFileDialog dialog(parent);
+  ConfigureSaveLyricsDialog(dialog, proposed);
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  const QStringList files = dialog.selectedFiles();
+  if (files.isEmpty() || files.first().isEmpty()) return std::nullopt;
+  LyricsFileChoice choice{PathFromQString(files.first()), LyricsFileForm::Lrc};
+  for (std::size_t i = 0; i < std::size(kLyricsFilters); ++i) {
+    if (dialog.selectedNameFilter() == QLatin1String(kLyricsFilters[i]))
+      choice.form = kLyricsForms[i];
+  }
+  return choice;
 }
 
 std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* parent, const QString& text) {
@@ -93,6 +160,7 @@ std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* parent, const QString& text
 }
 
 void QtDialogs::showMessage(QWidget* parent, const QString& text) {
+  UsualPointer pointer;
   MakeMessageBox(parent, text)->exec();
 }
 
@@ -106,6 +174,7 @@ std::unique_ptr<QMessageBox> MakeQuestionBox(QWidget* parent, const QString& que
 }
 
 bool QtDialogs::askYesNo(QWidget* parent, const QString& question) {
+  UsualPointer pointer;
   return MakeQuestionBox(parent, question)->exec() == QMessageBox::Yes;
 }
 

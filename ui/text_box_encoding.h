@@ -1,7 +1,7 @@
 // The encoding a text box shows its file's text in: the guess for the file,
 // or the choice made by hand for that file. The box's context menu offers the choice
 // (see encoding_menu.h), and a new choice shows the text again at once from
-// the bytes the feed keeps.
+// the bytes the box keeps.
 #pragma once
 
 #include <QObject>
@@ -11,18 +11,16 @@
 
 #include "text/text_encoding.h"
 
-class QPlainTextEdit;
 class QPoint;
 
 namespace kelvaro {
 
 class EncodingChoice;
-class TextBoxFeed;
+class TextView;
 
 class TextBoxEncoding : public QObject {
  public:
-  // box: the text box the feed fills.
-  TextBoxEncoding(QPlainTextEdit* box, TextBoxFeed& feed, EncodingChoice& choice);
+  TextBoxEncoding(TextView* box, EncodingChoice& choice);
 
   // Guesses from the file's bytes and reads what follows in the guess, or in
   // the choice when there is one; returns the encoding applied.
@@ -35,8 +33,7 @@ class TextBoxEncoding : public QObject {
   void showMenu(const QPoint& position);
   void reshow();
 
-  QPlainTextEdit* box_;
-  TextBoxFeed& feed_;
+  TextView* box_;
   EncodingChoice& choice_;
   std::optional<TextEncoding> guess_;  // none before a file was read
   std::filesystem::path file_;         // whose text the box shows

@@ -14,10 +14,21 @@ constexpr std::chrono::milliseconds kEventInterval{10};
 // Events that come from outside the running command: input from the window
 // system and timers, and calls queued by objects other than widgets. Adding
 // text to a box queues work for the box itself, which must not count, or
-// every yield would run the event loop.
+// every yield would run the event loop. Nor do paints: Qt marks them
+// spontaneous, and each painted frame would start another pass at once.
 bool fromOutside(const QObject* receiver, const QEvent* event) {
-  return event->spontaneous() || event->type() == QEvent::Timer ||
-         (event->type() == QEvent::MetaCall && !receiver->isWidgetType());
+  switch (event->type()) {
+    case QEvent::Paint:
+    case QEvent::UpdateRequest:
+    case QEvent::UpdateLater:
+      return false;
+    case QEvent::Timer:
+      return true;
+    case QEvent::MetaCall:
+      return !receiver->isWidgetType();
+    default:
+      return event->spontaneous();
+  }
 }
 
 }  // namespace

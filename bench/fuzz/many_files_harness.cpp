@@ -115,6 +115,17 @@ void checkJson(const Run& run, const std::string& what) {
     require(!object.is_discarded(), what + ": a line that is not JSON");
     require(count < kNames.size() && object.value("path", "") == kNames[count],
             what + ": a line for another file");
+    // Each line of the lyrics has its time, a number of seconds or null.
+    if (object.contains("lyrics")) {
+      const auto& lyrics = object.at("lyrics");
+      require(lyrics.contains("lines") && lyrics.contains("times") &&
+                  lyrics.at("lines").size() == lyrics.at("times").size(),
+              what + ": the lyrics' times are not one a line");
+      for (const auto& time : lyrics.at("times")) {
+        require(time.is_null() || (time.is_number() && time.get<double>() >= 0),
+                what + ": a line's time that is neither seconds nor null");
+      }
+    }
   }
   require(count == kNames.size(), what + ": not one line a file");
 }

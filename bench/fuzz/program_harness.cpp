@@ -10,12 +10,14 @@
 #include "bench/fuzz/harness_support.h"
 #include "cli/console_commands.h"
 #include "lyrics/lyrics_extraction.h"
+#include "lyrics/lyrics_file.h"
 #include "midifile/midi_file_component.h"
 #include "midifile/smf_layout.h"
 #include "report/sysex_scan.h"
 #include "text/display_text.h"
 #include "text/encoding_guess.h"
 #include "text/text_decoder.h"
+#include "text/utf8.h"
 
 namespace kelvaro_fuzz {
 namespace {
@@ -281,6 +283,53 @@ void checkLyrics(std::string_view bytes, const fs::path& source) {
   require(readBytes(source) == bytes, "the lyrics changed the source");
 }
 
+// The enhanced LRC a window would save: UTF-8, each line after the tags
+// timed, lines in time order. --elrc --save writes exactly it into song.lrc,
+// and nothing when the song has no lyrics or fails to read.
+void checkLrc(std::string_view bytes, const fs::path& source) {
+  std::string lrc;
+  bool made = false;
+  try {
+    lrc = kelvaro::LyricsFileText({source, std::nullopt, std::nullopt},
+                                  kelvaro::LyricsFileForm::EnhancedLrc);
+    made = true;
+  } catch (const kelvaro::LyricsError& e) {
+    require(std::string_view(e.what()).find(source.string()) != std::string_view::npos,
+            std::string("the LRC's failure does not name the file: ") + e.what());
+  } catch (const MidiFileError&) {
+  }
+  if (made) {
+    require(kelvaro::IsValidUtf8(lrc), "the LRC is not UTF-8");
+    require(lrc.ends_with('\n'), "the LRC does not end with a line end");
+    std::string last = "00:00.00";
+    std::size_t start = 0;
+    while (start < lrc.size()) {
+      const std::size_t end = lrc.find('\n', start);
+      const std::string_view line = std::string_view(lrc).substr(start, end - start);
+      require(line.starts_with('['), "an LRC line without its tag or time: " + std::string(line));
+      if (line.size() > 9 && line[1] >= '0' && line[1] <= '9') {
+        const std::string time(line.substr(1, line.find(']') - 1));
+        require(time.size() > last.size() || (time.size() == last.size() && time >= last),
+                "LRC lines out of time order: " + last + " then " + time);
+        last = time;
+      }
+      start = end + 1;
+    }
+  }
+  kelvaro::CommandLine line = commandLineFor(kelvaro::CommandLine::Mode::Lrc, false, source);
+  line.enhancedLrc = true;
+  line.save = true;
+  const ConsoleRun run = runConsole(line);
+  checkConsoleStatus(run, made, source, "--elrc --save");
+  const fs::path saved = fs::path(source).replace_extension(".lrc");
+  require(fs::exists(saved) == made,
+          made ? "--elrc --save wrote no LRC" : "--elrc --save wrote an LRC of a failed song");
+  if (made) require(readBytes(saved) == lrc, "--elrc --save wrote another LRC");
+  require(readBytes(source) == bytes, "--elrc --save changed the source");
+  std::error_code ec;
+  fs::remove(saved, ec);
+}
+
 }  // namespace
 
 std::optional<std::string> CheckProgramPaths(std::string_view bytes, const fs::path& workDir) {
@@ -297,6 +346,7 @@ std::optional<std::string> CheckProgramPaths(std::string_view bytes, const fs::p
     const bool scanDone = checkScan(bytes, source, copy, report, decoder);
     checkReportCommand(bytes, source, copy, scanDone, report, decoder);
     checkLyrics(bytes, source);
+    checkLrc(bytes, source);
   });
   if (finding) return finding;
   // The component's round lists the work folder: leave nothing in it.

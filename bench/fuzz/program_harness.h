@@ -1,7 +1,7 @@
 // The program's own paths over one input, checked the way a user would find
 // them: the scan with "Write new file?" checked, the lyrics extraction through
-// fake windows, and the command line's --report --write-new-file and --lyrics,
-// all in a scratch folder.
+// fake windows, the command line's --report --write-new-file and --lyrics, and
+// the enhanced LRC saved by --elrc --save, all in a scratch folder.
 //
 // Checks: a failure is a kelvaro::MidiFileError naming the file; the source
 // is never changed; the folder holds nothing but the source and, after a scan

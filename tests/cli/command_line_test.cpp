@@ -139,7 +139,54 @@ INSTANTIATE_TEST_SUITE_P(
                       UsageErrorCase{{"--encoding", "utf-32", "--lyrics", "a.mid"},
                                      "unknown encoding 'utf-32'"},
                       UsageErrorCase{{"--encoding", "cp1251", "a.mid"},
-                                     "--encoding goes with --report or --lyrics"}));
+                                     "--encoding goes with --report, --lyrics or --lrc"}));
+
+// --lrc and --elrc, printed or saved.
+struct LrcCase {
+  std::vector<std::filesystem::path> arguments;
+  std::vector<std::filesystem::path> paths;
+  bool enhanced;
+  bool save;
+  bool overwrite;
+};
+
+class LrcParseTest : public ::testing::TestWithParam<LrcCase> {};
+
+TEST_P(LrcParseTest, FormSaveAndPaths) {
+  const LrcCase& c = GetParam();
+  const CommandLine line = ParseCommandLine(c.arguments);
+  ASSERT_EQ(line.mode, Mode::Lrc) << line.error;
+  EXPECT_EQ(line.paths, c.paths);
+  EXPECT_EQ(line.enhancedLrc, c.enhanced);
+  EXPECT_EQ(line.save, c.save);
+  EXPECT_EQ(line.overwrite, c.overwrite);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Accepted, LrcParseTest,
+    ::testing::Values(LrcCase{{"--lrc", "a.kar"}, {"a.kar"}, false, false, false},
+                      LrcCase{{"--elrc=a.kar", "b.mid"}, {"a.kar", "b.mid"}, true, false, false},
+                      LrcCase{{"--save", "--lrc", "-r", "songs"}, {"songs"}, false, true, false},
+                      LrcCase{{"--elrc", "--save", "--overwrite", "a.kar", "--jobs", "2"},
+                              {"a.kar"},
+                              true,
+                              true,
+                              true},
+                      LrcCase{{"--lrc", "-"}, {"-"}, false, false, false}));
+
+INSTANTIATE_TEST_SUITE_P(
+    RejectedLrc, UsageErrorTest,
+    ::testing::Values(UsageErrorCase{{"--lrc"}, "--lrc needs a FILE"},
+                      UsageErrorCase{{"--elrc", "-r"}, "--elrc needs a FILE"},
+                      UsageErrorCase{{"--lrc", "--elrc", "a.kar"}, "only one of --lrc and --elrc"},
+                      UsageErrorCase{{"--lrc", "--lyrics", "a.kar"}, "--lrc goes alone"},
+                      UsageErrorCase{{"--report", "--elrc", "a.kar"}, "--elrc goes alone"},
+                      UsageErrorCase{{"--lrc", "--json", "a.kar"}, "--json goes with --report"},
+                      UsageErrorCase{{"--save", "a.kar"}, "--save goes with --lrc"},
+                      UsageErrorCase{{"--lyrics", "--save", "a.kar"}, "--save goes with --lrc"},
+                      UsageErrorCase{{"--lrc", "--overwrite", "a.kar"},
+                                     "--overwrite goes with --write-new-file or --save"},
+                      UsageErrorCase{{"--lrc", "--save", "-"}, "standard input"}));
 
 struct EncodingCase {
   std::vector<std::filesystem::path> arguments;

@@ -168,6 +168,40 @@ TEST_F(KelvaroCommandLine, EncodingOverridesTheGuess) {
   EXPECT_EQ(automatic.out, byName.out);
 }
 
+// --json names the encoding the text was read in, and whether it was
+// guessed or chosen; a file whose text was never read names none.
+TEST_F(KelvaroCommandLine, JsonNamesTheEncodingAndHowItWasDecided) {
+  const smf::ScriptSample& japanese = smf::ScriptSamples().front();
+  write("song.kar", scriptSong(japanese));
+  write("plain.mid", smf::file(1, 480, {Track().trackName("Piano").endOfTrack()}));
+  write("broken.mid", "MThd");
+  struct Case {
+    std::vector<std::string> arguments;
+    const char* encoding;
+    bool guessed;
+  };
+  const Case cases[] = {
+      {{"--json", "--report", "song.kar"}, "CP932", true},
+      {{"--json", "--lyrics", "song.kar"}, "CP932", true},
+      {{"--json", "--report", "--encoding", "windows-1252", "song.kar"}, "CP1252", false},
+      {{"--json", "--lyrics", "--encoding=shift_jis", "song.kar"}, "CP932", false},
+      {{"--json", "--report", "plain.mid"}, "UTF-8", true},
+      {{"--json", "--lyrics", "plain.mid"}, "UTF-8", true},
+      {{"--json", "--lyrics", "--encoding", "cp1251", "plain.mid"}, "CP1251", false},
+  };
+  for (const Case& c : cases) {
+    const Outcome json = run(c.arguments);
+    ASSERT_EQ(json.status, 0) << json.err;
+    const auto object = nlohmann::json::parse(json.out);
+    EXPECT_EQ(object["encoding"], c.encoding) << json.out;
+    EXPECT_EQ(object["encoding_guessed"], c.guessed) << json.out;
+  }
+  const Outcome broken = run({"--json", "--report", "broken.mid"});
+  const auto object = nlohmann::json::parse(broken.out);
+  EXPECT_TRUE(object.contains("error")) << broken.out;
+  EXPECT_FALSE(object.contains("encoding")) << broken.out;
+}
+
 // The program's own lines are told apart from the file's text, not
 // recognised by how they begin: a lyric line that begins like the line naming
 // the file reads in the file's encoding, and a name in UTF-8 reads right in

@@ -40,7 +40,8 @@ TEST_F(KelvaroCollection, JsonHoldsTheReportsFactsAndTheErrors) {
       {"number": 1, "messages": 3, "name": "Caf\u00e9", "name_hex": "43 61 66 E9"},
       {"number": 2, "messages": 4, "name": "Caf\u00e9", "name_hex": "43 61 66 C3 A9"}])"));
   EXPECT_EQ(a.at("sysex"), nlohmann::json::parse(R"([{"track": 2, "position": 2, "length": 11,
-      "data": "F0 41 10 42 12 40 00 7F 00 41 F7"}])"));
+      "data": "F0 41 10 42 12 40 00 7F 00 41 F7", "name": "GS Reset",
+      "manufacturer": "Roland Corporation", "checksum": "ok"}])"));
   EXPECT_FALSE(a.contains("error"));
   EXPECT_FALSE(a.contains("new_file"));
   EXPECT_FALSE(a.contains("lyrics"));
@@ -77,7 +78,8 @@ TEST_F(KelvaroCollection, JsonWithLyricsAndTheNewFile) {
       "caption": "Quavertide Lyric Display - songs/B.KAR",
       "lines": ["           File name: songs/B.KAR", "           No of tracks:  1",
                 "           Track Format:  0 Time Format:  96", "",
-                "          La la", "          caf\u00e9", "          "]})"));
+                "          La la", "          caf\u00e9", "          "],
+      "times": [null, null, null, null, 0.0, 0.0, null]})"));
   EXPECT_EQ(
       r.err,
       "kelvaro: 2 files: 2 read, 2 written, 0 already there, 0 already converted, 0 failed\n");
@@ -92,6 +94,51 @@ TEST_F(KelvaroCollection, JsonOfOneFileIsOneLineWithoutASummary) {
   EXPECT_FALSE(lines[0].contains("tracks")) << "--lyrics alone asks for no report";
   EXPECT_EQ(lines[0].at("lyrics").at("lines").back(), "          There are no lyrics in this file");
   EXPECT_EQ(r.err, "");
+}
+
+// Each SysEx is named, with its manufacturer and whether its checksum holds;
+// what the table does not know is null, and the report's text is unchanged.
+TEST_F(KelvaroCommandLine, JsonNamesEachSysEx) {
+  Track track;
+  track
+      .sysex(0, smf::bytes({0x7E, 0x7F, 0x09, 0x01, 0xF7}))  // GM On
+      .sysex(0, smf::bytes(
+                    {0x41, 0x10, 0x42, 0x12, 0x40, 0x1A, 0x15, 0x01, 0x10, 0xF7}))  // rhythm part
+      .sysex(0, smf::bytes(
+                    {0x41, 0x10, 0x42, 0x12, 0x40, 0x00, 0x04, 0x64, 0x00, 0xF7}))   // bad checksum
+      .sysex(0, smf::bytes({0x43, 0x10, 0x4C, 0x02, 0x01, 0x00, 0x01, 0x01, 0xF7}))  // XG reverb
+      .sysex(0, smf::bytes({0x00, 0x21, 0x1D, 0x01, 0xF7}))  // three-byte ID
+      .sysex(0, smf::bytes({0x45, 0x01, 0xF7}))              // unknown ID
+      .sysex(0, smf::bytes({0xF7}))                          // F0 F7
+      .endOfTrack();
+  write("named.mid", smf::file(0, 96, {track}));
+  const Outcome r = run({"--json", "--report", "named.mid"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  const auto sysex = nlohmann::json::parse(r.out).at("sysex");
+  ASSERT_EQ(sysex.size(), 7u) << r.out;
+  // name, manufacturer, checksum of each, in order
+  const nlohmann::json expected = {
+      {"GM System On (General MIDI Level 1 On)",
+       "Universal Non-Real Time (MMA/AMEI standard messages)", nullptr},
+      {"GS Use for Rhythm Part: channel 11 = drums", "Roland Corporation", "ok"},
+      {"GS Master Volume 100", "Roland Corporation", "bad"},
+      {"XG Reverb Type: Hall 2", "Yamaha Corporation", nullptr},
+      {"Ableton", "Ableton", nullptr},
+      {nullptr, nullptr, nullptr},
+      {"Empty SysEx (F0 F7, no data)", nullptr, nullptr}};
+  for (std::size_t i = 0; i < sysex.size(); ++i) {
+    const nlohmann::json fields = {sysex[i].at("name"), sysex[i].at("manufacturer"),
+                                   sysex[i].at("checksum")};
+    EXPECT_EQ(fields, expected[i]) << i;
+  }
+  EXPECT_EQ(sysex[1].at("data"), "F0 41 10 42 12 40 1A 15 01 10 F7");
+
+  const Outcome report = run({"--report", "named.mid"});
+  EXPECT_EQ(report.status, 0) << report.err;
+  EXPECT_NE(report.out.find("     No  3 - Length:  11 - F0 41 10 42 12 40 0 4 64 0 F7\n"),
+            std::string::npos)
+      << report.out;
+  EXPECT_EQ(report.out.find("GS"), std::string::npos) << "the report's text names nothing";
 }
 
 #ifndef _WIN32

@@ -48,6 +48,39 @@ TEST_F(OpenAndWalk, EveryEventInFileOrderWithRunningStatusResolved) {
   EXPECT_EQ(walkAll(mf), expected);
 }
 
+// Delta times as written, in every length a variable-length number takes, a
+// non-canonical one too, before running status, meta and SysEx events alike.
+TEST_F(OpenAndWalk, DeltaTimesOfEveryMessageAsWritten) {
+  smf::Track t;
+  t.trackName("Piano")
+      .noteOn(0x7F, 0, 60, 100)
+      .running(0x80, 62, 100)
+      .sysex(0x3FFF, bytes({0x7E, 0x7F, 0x09, 0x01, 0xF7}))
+      .lyric(0x1FFFFF, "la")
+      .verbatim(bytes({0x80, 0x05, 0xFF, 0x01, 0x01, 'x'}))
+      .tempo(0x0FFFFFFF)
+      .endOfTrack(3);
+  openBytes(mf, dir, smf::file(0, 96, {t}));
+  mf.CurrentTrack(1);
+  std::vector<std::uint32_t> deltas;
+  for (std::int32_t m = 1; m <= mf.MessageCount(); ++m) {
+    mf.CurrentMessage(m);
+    deltas.push_back(mf.DeltaTime());
+  }
+  EXPECT_EQ(deltas,
+            (std::vector<std::uint32_t>{0, 0x7F, 0x80, 0x3FFF, 0x1FFFFF, 5, 0x0FFFFFFF, 3}));
+}
+
+TEST_F(OpenAndWalk, DeltaTimeWithoutAChosenMessageFails) {
+  smf::Track t;
+  t.endOfTrack(7);
+  openBytes(mf, dir, smf::file(0, 96, {t}));
+  mf.CurrentTrack(1);
+  EXPECT_THROW(mf.DeltaTime(), MidiFileError);
+  mf.CurrentMessage(1);
+  EXPECT_EQ(mf.DeltaTime(), 7u);
+}
+
 TEST_F(OpenAndWalk, RewindWalksTheTrackAgainWithTheSameCount) {
   smf::Track t;
   t.port(0, 1).trackName("x").endOfTrack();

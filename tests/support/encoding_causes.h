@@ -124,6 +124,58 @@ inline const std::vector<EncodingCause>& EncodingCauses() {
       t.trackName(encoded("CP1250", "Érik a szőlő")).endOfTrack();
       all.push_back({"HungarianDoubleAcute", file(1, 480, {t}), {"Érik a szőlő"}, {}});
     }
+    {
+      // One ù in an Italian name, one ú in a Spanish one: Windows-1257 and
+      // Windows-1250 read them cleanly as ł and ś, and uchardet calls such
+      // short text Baltic or Central European.
+      Track t;
+      t.trackName(encoded("CP1252", "Liù"))
+          .lyric(0, encoded("CP1252", "Non piangere, Liù\r"))
+          .lyric(0, encoded("CP1252", "più\r"))
+          .endOfTrack();
+      all.push_back(
+          {"ItalianGraveIsWestern", file(1, 480, {t}), {"Liù"}, {"Non piangere, Liù", "più"}});
+      Track s;
+      s.trackName(encoded("CP1252", "Raúl")).endOfTrack();
+      all.push_back({"SpanishAcuteIsWestern", file(1, 480, {s}), {"Raúl"}, {}});
+    }
+    {
+      // Two and three everyday characters in GBK, which read as Arabic
+      // letters with a misplaced sukun and as Mac Roman signs.
+      Track harp;
+      harp.trackName(encoded("GB18030", "竖琴")).endOfTrack();
+      all.push_back({"TwoCharacterGbkTitle", file(1, 480, {harp}), {"竖琴"}, {}});
+      Track song;
+      song.trackName(encoded("GB18030", "茉莉花")).endOfTrack();
+      all.push_back({"ThreeCharacterGbkTitle", file(1, 480, {song}), {"茉莉花"}, {}});
+    }
+    {
+      // Latin signs that Shift-JIS reads as half-width katakana glued to
+      // the letters.
+      Track t;
+      t.trackName(encoded("CP1252", "Ragtime² ©1998")).endOfTrack();
+      all.push_back({"LatinSignsAreNotKatakana", file(1, 480, {t}), {"Ragtime² ©1998"}, {}});
+    }
+    {
+      // A Mac apostrophe before a capital, which Windows-1250 reads as Ő.
+      Track t;
+      t.trackName(encoded("MACINTOSH", "’S Wonderful")).endOfTrack();
+      all.push_back({"MacApostropheBeforeCapital", file(1, 480, {t}), {"’S Wonderful"}, {}});
+    }
+    {
+      // A Japanese full-width space (81 40) before an ASCII title, which Mac
+      // Roman reads as "Å@".
+      Track t;
+      t.trackName(encoded("CP932", "　Yesterday")).endOfTrack();
+      all.push_back({"JapaneseFullWidthSpace", file(1, 480, {t}), {"　Yesterday"}, {}});
+    }
+    {
+      // ASCII and valid UTF-8 show as they are.
+      Track t;
+      t.trackName("Caf\xC3\xA9 au lait").lyric(0, "Hello world\r").endOfTrack();
+      all.push_back(
+          {"AsciiAndUtf8Unchanged", file(1, 480, {t}), {"Caf\xC3\xA9 au lait"}, {"Hello world"}});
+    }
     return all;
   }();
   return causes;

@@ -5,7 +5,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
-#include <QPlainTextEdit>
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
@@ -36,7 +35,7 @@ smf::Bytes song(const smf::ScriptSample& s) {
 // The texts of the Encoding submenu of the box's context menu; the item whose
 // text starts with choice, if any, is chosen. checked: the checked item's
 // text, before the choice.
-QStringList useEncodingMenu(QPlainTextEdit* box, const QString& choice = {},
+QStringList useEncodingMenu(kelvaro::TextView* box, const QString& choice = {},
                             QString* checked = nullptr) {
   QStringList items;
   QTimer::singleShot(0, [&] {

@@ -18,8 +18,13 @@ struct FakeDialogs : kelvaro::Dialogs {
   std::vector<std::filesystem::path> startFolders;           // one per Open dialog
   QStringList messages;
   std::function<void(const QString&)> whileMessageShown;
+  // Answers to the Save dialog of the lyrics (nullopt: Cancel), and the
+  // files it proposed.
+  std::deque<std::optional<LyricsFileChoice>> lyricsFileAnswers;
+  std::vector<std::filesystem::path> proposedLyricsFiles;
   std::deque<bool> yesNoAnswers;  // true: Yes
   QStringList questions;
+  std::function<void(const QString&)> whileQuestionAsked;
 
   std::optional<std::filesystem::path> chooseMidiFile(
       QWidget*, const std::filesystem::path& folder) override {
@@ -29,12 +34,21 @@ struct FakeDialogs : kelvaro::Dialogs {
     answers.pop_front();
     return answer;
   }
+  std::optional<LyricsFileChoice> chooseLyricsFile(QWidget*,
+                                                   const std::filesystem::path& proposed) override {
+    proposedLyricsFiles.push_back(proposed);
+    if (lyricsFileAnswers.empty()) return std::nullopt;
+    auto answer = lyricsFileAnswers.front();
+    lyricsFileAnswers.pop_front();
+    return answer;
+  }
   void showMessage(QWidget*, const QString& text) override {
     messages.append(text);
     if (whileMessageShown) whileMessageShown(text);
   }
   bool askYesNo(QWidget*, const QString& question) override {
     questions.append(question);
+    if (whileQuestionAsked) whileQuestionAsked(question);
     if (yesNoAnswers.empty()) return false;
     const bool answer = yesNoAnswers.front();
     yesNoAnswers.pop_front();

@@ -4,6 +4,7 @@
 
 #include <QTest>
 #include <cstdint>
+#include <utility>
 
 #include "headless_main.h"
 #include "ui/lyrics_form.h"
@@ -24,6 +25,7 @@ kelvaro::FirstPlaceInput windowsOn(const QSize& logical, double dpi) {
           screen.adjusted(0, 0, 0, -TwipsToPixels(480, dpi)),
           QSize(TwipsToPixels(9840, dpi), TwipsToPixels(7695, dpi)),
           pixels(7680, 120, 1215, 495) | pixels(7680, 720, 1215, 495),
+          pixels(120, 960, 7095, 255) | pixels(120, 1275, 7095, 255),
           kelvaro::LyricsForm::InnerSize(dpi, dpi),
           kelvaro::FrameAllowance(dpi, dpi),
           QPoint(TwipsToPixels(1470, dpi), TwipsToPixels(495, dpi))};
@@ -32,6 +34,14 @@ kelvaro::FirstPlaceInput windowsOn(const QSize& logical, double dpi) {
 std::int64_t overlap(const QRect& a, const QRect& b) {
   const QRect both = a & b;
   return both.isEmpty() ? 0 : std::int64_t(both.width()) * both.height();
+}
+
+// How much of the main window's buttons, then of its check box, the lyrics
+// window covers with the main window's inner area at innerAt.
+std::pair<std::int64_t, std::int64_t> controlsCovered(const kelvaro::FirstPlaceInput& in,
+                                                      const QPoint& innerAt, const QRect& lyrics) {
+  return {overlap(in.mainButtons.translated(innerAt), lyrics),
+          overlap(in.mainCheckBox.translated(innerAt), lyrics)};
 }
 
 }  // namespace
@@ -52,6 +62,9 @@ class FirstPlaceTest : public QObject {
     QTest::addColumn<bool>("roomForBoth");
     QTest::newRow("1024x768") << QSize(1024, 768) << 96.0 << false;
     QTest::newRow("1280x900") << QSize(1280, 900) << 96.0 << false;
+    QTest::newRow("1366x768") << QSize(1366, 768) << 96.0 << false;
+    // 144 DPI on X11 is a device pixel ratio of 1.5 at 96 logical DPI.
+    QTest::newRow("1920x1080 at 144 DPI") << QSize(1280, 720) << 96.0 << false;
     QTest::newRow("1920x1080") << QSize(1920, 1080) << 96.0 << true;
     // Qt scales by the device pixel ratio: 3840x2160 at 2x is 1920x1080
     // logical pixels at 96 DPI; unscaled, it is 3840x2160 at 192 DPI.
@@ -79,29 +92,32 @@ class FirstPlaceTest : public QObject {
     }
 
     // Over every place inside the available area: the least overlap of all,
-    // and the least of those that keep the buttons clear.
+    // the least cover of the controls, and the least overlap of the places
+    // with that cover.
     std::int64_t least = INT64_MAX;
-    std::int64_t leastWithButtonsClear = INT64_MAX;
+    std::pair<std::int64_t, std::int64_t> leastCover{INT64_MAX, INT64_MAX};
+    std::int64_t leastWithLeastCover = INT64_MAX;
     for (int top = in.available.top(); top + outer.height() - 1 <= in.available.bottom(); ++top) {
       for (int left = in.available.left(); left + outer.width() - 1 <= in.available.right();
            ++left) {
         const QPoint at(left, top);
         const std::int64_t covered = overlap(QRect(at, outer), lyrics);
         least = std::min(least, covered);
-        const QPoint innerAt = at + QPoint(in.frame.left(), in.frame.top());
-        if (!in.mainButtons.translated(innerAt).intersects(lyrics)) {
-          leastWithButtonsClear = std::min(leastWithButtonsClear, covered);
+        const auto cover =
+            controlsCovered(in, at + QPoint(in.frame.left(), in.frame.top()), lyrics);
+        if (cover < leastCover) {
+          leastCover = cover;
+          leastWithLeastCover = covered;
+        } else if (cover == leastCover) {
+          leastWithLeastCover = std::min(leastWithLeastCover, covered);
         }
       }
     }
     QCOMPARE(least == 0, roomForBoth);
     const QString where = QStringLiteral("main at %1,%2").arg(place.x()).arg(place.y());
-    if (leastWithButtonsClear != INT64_MAX) {
-      QVERIFY2(!in.mainButtons.translated(inner).intersects(lyrics), qPrintable(where));
-      QCOMPARE(overlap(window, lyrics), leastWithButtonsClear);
-    } else if (least != INT64_MAX) {
-      QCOMPARE(overlap(window, lyrics), least);
-    }
+    if (least == INT64_MAX) return;  // the window is larger than the room
+    QVERIFY2(controlsCovered(in, inner, lyrics) == leastCover, qPrintable(where));
+    QCOMPARE(overlap(window, lyrics), leastWithLeastCover);
   }
 
   // With room for both, the main window stays near its designed place: at the

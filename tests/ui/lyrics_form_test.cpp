@@ -1,7 +1,10 @@
+#include <QAction>
 #include <QApplication>
+#include <QByteArrayList>
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QPlainTextEdit>
+#include <QMenu>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -58,10 +61,11 @@ class LyricsFormTest : public QObject {
 
  private:
   std::unique_ptr<WindowSession> s;
-  // The lyrics window of the opened song, shown.
+  // The lyrics window of the opened song, shown and active.
   void showSong() {
     s->open(s->write("song.kar", song()));
     s->clickLyrics();
+    QVERIFY(QTest::qWaitForWindowActive(s->lyrics()));
   }
 
  private slots:
@@ -94,7 +98,6 @@ class LyricsFormTest : public QObject {
     QCOMPARE(s->lyricsText()->font(), form->font());
     QVERIFY(!form->windowIcon().isNull());
     QVERIFY(form->windowIcon().cacheKey() != s->form.windowIcon().cacheKey());
-    QCOMPARE(s->lyricsText()->lineWrapMode(), QPlainTextEdit::NoWrap);
   }
 
   void showsTheLyricsOfTheOpenedFile() {
@@ -227,6 +230,136 @@ class LyricsFormTest : public QObject {
     QVERIFY(s->lyrics()->isVisible());
   }
 
+  // The keys that end the program from the main window end it from here too.
+  void endKeysEndTheProgram_data() {
+    QTest::addColumn<QKeySequence>("key");
+    QTest::newRow("Ctrl+Q") << QKeySequence(Qt::CTRL | Qt::Key_Q);
+    QTest::newRow("Ctrl+W") << QKeySequence(Qt::CTRL | Qt::Key_W);
+    QTest::newRow("Quit as the platform has it")
+        << QKeySequence::keyBindings(QKeySequence::Quit).value(0);
+  }
+  void endKeysEndTheProgram() {
+    QFETCH(QKeySequence, key);
+    if (key.isEmpty()) QSKIP("the platform has no such key");
+    showSong();
+    QTest::keySequence(s->lyrics(), key);
+    QTRY_COMPARE(s->quits, 1);
+    QVERIFY(!s->lyrics()->isVisible());
+    QVERIFY(!s->form.isVisible());
+  }
+
+  // Syllables in UTF-16 are the text they are, among syllables in the file's
+  // encoding, and bytes like those that once marked decoded text are no mark.
+  void syllablesShowAsTheFileWroteThem_data() {
+    QTest::addColumn<QByteArrayList>("syllables");
+    QTest::addColumn<QString>("line");  // the whole line, a pattern
+    QTest::newRow("UTF-16 among Windows-1252")
+        << QByteArrayList{"caf\xE9 ", QByteArray("\xFF\xFE\xE9\0t\0\xE9\0\r\0", 10)}
+        << QStringLiteral(" {10}caf\u00E9 \u00E9t\u00E9");
+    QTest::newRow("bytes like marks around a letter")
+        << QByteArrayList{"x\xFE\xFF" "A\xFF\xFE\r"} << QStringLiteral(" {10}x[^A]{2}A[^A]{2}");
+  }
+  void syllablesShowAsTheFileWroteThem() {
+    QFETCH(QByteArrayList, syllables);
+    QFETCH(QString, line);
+    Track track;
+    for (const QByteArray& syllable : syllables) {
+      track.lyric(0, std::string_view(syllable.constData(), syllable.size()));
+    }
+    s->open(s->write("song.kar", smf::file(1, 96, {track.endOfTrack()})));
+    s->clickLyrics();
+    const QStringList lines = s->lyricsText()->toPlainText().split(QLatin1Char('\n'));
+    QVERIFY2(lines.indexOf(QRegularExpression(line)) >= 0,
+             qPrintable(lines.join(QLatin1Char('|'))));
+  }
+
+  // "Save Lyrics As..." from its keys or the box's context menu: the dialog
+  // proposes song.lrc beside the song, and the form chosen is written.
+  void saveLyricsAs_data() {
+    QTest::addColumn<bool>("fromMenu");
+    QTest::addColumn<int>("form");
+    QTest::newRow("LRC, Ctrl+S") << false << int(kelvaro::LyricsFileForm::Lrc);
+    QTest::newRow("enhanced LRC, menu") << true << int(kelvaro::LyricsFileForm::EnhancedLrc);
+    QTest::newRow("plain text, Ctrl+S") << false << int(kelvaro::LyricsFileForm::PlainText);
+  }
+  void saveLyricsAs() {
+    QFETCH(bool, fromMenu);
+    QFETCH(int, form);
+    showSong();
+    const auto target = s->dir / "saved.txt";
+    s->dialogs.lyricsFileAnswers.push_back(
+        FakeDialogs::LyricsFileChoice{target, kelvaro::LyricsFileForm(form)});
+    if (fromMenu) {
+      QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QVERIFY(menu != nullptr);
+        for (QAction* action : menu->actions()) {
+          if (action->text() == QStringLiteral("&Save Lyrics As...")) {
+            menu->close();
+            action->trigger();
+            return;
+          }
+        }
+        menu->close();
+        QFAIL("no Save Lyrics As... in the context menu");
+      });
+      emit s->lyricsText()->customContextMenuRequested(QPoint(5, 5));
+    } else {
+      QTest::keySequence(s->lyricsText(), QKeySequence::Save);
+    }
+    QCOMPARE(s->dialogs.proposedLyricsFiles,
+             std::vector<std::filesystem::path>{s->dir / "song.lrc"});
+    QVERIFY(s->dialogs.messages.isEmpty());
+    const QString saved = QString::fromStdString(smf::readFile(target));
+    switch (kelvaro::LyricsFileForm(form)) {
+      case kelvaro::LyricsFileForm::Lrc:
+        QVERIFY2(saved.contains(QStringLiteral("\n[00:00.00]Hello\n[00:00.00]caf\u00E9\n")),
+                 qPrintable(saved));
+        QVERIFY(!saved.contains(QLatin1Char('<')));
+        break;
+      case kelvaro::LyricsFileForm::EnhancedLrc:
+        QVERIFY2(saved.contains(QStringLiteral("[00:00.00]<00:00.00>Hel<00:00.00>lo\n")),
+                 qPrintable(saved));
+        break;
+      case kelvaro::LyricsFileForm::PlainText:
+        // The window's lines exactly as shown.
+        QCOMPARE(saved.trimmed(), s->lyricsText()->toPlainText().trimmed());
+        break;
+    }
+  }
+
+  // A file of the chosen name is replaced only when the user says so; a
+  // cancelled dialog writes nothing.
+  void saveLyricsAsAsksBeforeReplacing_data() {
+    QTest::addColumn<bool>("replace");
+    QTest::newRow("No keeps it") << false;
+    QTest::newRow("Yes replaces it") << true;
+  }
+  void saveLyricsAsAsksBeforeReplacing() {
+    QFETCH(bool, replace);
+    showSong();
+    const auto target = s->write("song.lrc", "kept");
+    s->dialogs.lyricsFileAnswers.push_back(std::nullopt);  // Cancel first
+    QTest::keySequence(s->lyricsText(), QKeySequence::Save);
+    QVERIFY(s->dialogs.questions.isEmpty());
+    s->dialogs.lyricsFileAnswers.push_back(
+        FakeDialogs::LyricsFileChoice{target, kelvaro::LyricsFileForm::Lrc});
+    s->dialogs.yesNoAnswers.push_back(replace);
+    QTest::keySequence(s->lyricsText(), QKeySequence::Save);
+    QCOMPARE(s->dialogs.questions,
+             QStringList{shownPath(target) + QStringLiteral(" already exists. Replace it?")});
+    QCOMPARE(smf::readFile(target) == "kept", !replace);
+  }
+
+  // Before any file was opened there is nothing to save: a message, no file.
+  void saveLyricsAsWithoutASong() {
+    s->clickLyrics();
+    QVERIFY(QTest::qWaitForWindowExposed(s->lyrics()));
+    QTest::keySequence(s->lyricsText(), QKeySequence::Save);
+    QCOMPARE(s->dialogs.messages.size(), 1);
+    QVERIFY(s->dialogs.proposedLyricsFiles.empty());
+  }
+
   void clickOnTheSurfaceHides() {
     showSong();
     const int belowTextBox = s->lyricsText()->geometry().bottom() + 5;
@@ -274,11 +407,11 @@ class LyricsFormTest : public QObject {
 
   void textCanBeSelectedAndCopied() {
     showSong();
-    QPlainTextEdit* box = s->lyricsText();
-    box->moveCursor(QTextCursor::Start);
+    kelvaro::TextView* box = s->lyricsText();
+    box->setCaret({});
     for (int i = 0; i < 5; ++i) QTest::keyClick(box, Qt::Key_Down);
     QTest::keyClick(box, Qt::Key_End, Qt::ShiftModifier);
-    QCOMPARE(box->textCursor().selectedText(), QStringLiteral("          Hello"));
+    QCOMPARE(box->selectedText(), QStringLiteral("          Hello"));
     QTest::keySequence(box, QKeySequence::Copy);
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("          Hello"));
   }
@@ -290,7 +423,7 @@ class LyricsFormTest : public QObject {
     s->lyricsText()->selectAll();
     s->lyrics()->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(s->lyrics()));
-    QVERIFY(!s->lyricsText()->textCursor().hasSelection());
+    QVERIFY(!s->lyricsText()->hasSelection());
     QVERIFY(s->lyricsText()->hasFocus());
   }
 
@@ -309,6 +442,7 @@ class LyricsFormTest : public QObject {
         visibleAfterEscape.append(form->isVisible());
       }
     });
+    QTest::qWait(15);  // a frame since the last pass: the first yield runs one
     watcher.start(0);
     s->clickLyrics();
     watcher.stop();

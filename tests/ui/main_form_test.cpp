@@ -1,12 +1,13 @@
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QDropEvent>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
 #include <QMimeData>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
@@ -54,9 +55,10 @@ QString twoTrackReport(const std::filesystem::path& file) {
 }
 
 // Tracks that each hold a SysEx, so every track adds lines after its yield.
-smf::Bytes manyTracks(int count) {
+// Tracks of one GS reset each; the first track's SysEx may be another.
+smf::Bytes manyTracks(int count, const smf::Bytes& first = kGsReset) {
   std::vector<Track> tracks(count);
-  for (auto& t : tracks) t.sysex(0, kGsReset).endOfTrack();
+  for (auto& t : tracks) t.sysex(0, &t == &tracks.front() ? first : kGsReset).endOfTrack();
   return smf::file(1, 96, tracks);
 }
 
@@ -112,7 +114,6 @@ class MainFormTest : public QObject {
   void startingState() {
     QCOMPARE(s->form.windowTitle(), QStringLiteral("Kelvaro"));
     QCOMPARE(s->report()->toPlainText(), QStringLiteral("Text1"));
-    QVERIFY(!s->report()->isReadOnly());
     QVERIFY(!s->check1()->isChecked());
     QCOMPARE(shownCaption(s->check1()), QStringLiteral("Write new file?"));
     QCOMPARE(shownCaption(s->control<QPushButton>("Command1")), QStringLiteral("Lyrics"));
@@ -221,6 +222,51 @@ class MainFormTest : public QObject {
     QCOMPARE(s->report()->toPlainText(), QStringLiteral("Text1"));
   }
 
+  // A click on the main window while the lyrics window is in front, or
+  // just as the window system brings the main window forward for it, only
+  // brings it forward; the next click acts.
+  void clickThatActivatesOnlyBringsItForward_data() {
+    QTest::addColumn<QString>("target");  // a control, or the surface
+    QTest::addColumn<bool>("activatedFirst");
+    for (const char* target : {"Check1", "Command2", "surface"}) {
+      QTest::addRow("%s, lyrics window in front", target) << target << false;
+      QTest::addRow("%s, activated just before", target) << target << true;
+    }
+  }
+  void clickThatActivatesOnlyBringsItForward() {
+    QFETCH(QString, target);
+    QFETCH(bool, activatedFirst);
+    const auto file = s->write("song.kar", twoTrackSong());
+    s->open(file);
+    QTest::qWait(300);  // the window has been on screen a while
+    s->clickLyrics();
+    QVERIFY(QTest::qWaitForWindowActive(s->lyrics()));
+    if (activatedFirst) {
+      s->form.activateWindow();
+      QVERIFY(QTest::qWaitForWindowActive(&s->form));
+    }
+    const bool surface = target == QLatin1String("surface");
+    QWidget* widget = surface ? &s->form : s->control<QWidget>(target.toLatin1().constData());
+    // Below the check box's line, left of the buttons: the window's own surface.
+    const QPoint at = surface ? QPoint(20, s->report()->y() - 4) : widget->rect().center();
+    const std::size_t opened = s->dialogs.startFolders.size();
+    auto click = [&] {
+      s->dialogs.answers.push_back(std::nullopt);
+      QTest::mouseClick(widget, Qt::LeftButton, {}, at);
+    };
+    click();
+    QTRY_VERIFY(s->form.isActiveWindow());
+    QVERIFY(!s->check1()->isChecked());
+    QCOMPARE(s->dialogs.startFolders.size(), opened);
+    QCOMPARE(s->quits, 0);
+
+    QTest::qWait(300);
+    click();
+    QCOMPARE(s->check1()->isChecked(), target == QLatin1String("Check1"));
+    QCOMPARE(s->dialogs.startFolders.size(), opened + (target == QLatin1String("Command2")));
+    QCOMPARE(s->quits, surface ? 1 : 0);
+  }
+
   void resizingLeavesControlsInPlace() {
     const QRect before = s->report()->geometry();
     // As low as the window goes: the report box runs past its bottom.
@@ -244,7 +290,6 @@ class MainFormTest : public QObject {
   }
 
   void reportBoxScrollsInsteadOfWrapping() {
-    QCOMPARE(s->report()->lineWrapMode(), QPlainTextEdit::NoWrap);
     QCOMPARE(s->report()->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     QCOMPARE(s->report()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
   }
@@ -257,7 +302,7 @@ class MainFormTest : public QObject {
     QVERIFY(!std::filesystem::exists(s->dir / "song1.mid"));
     // The view stays at the top of the new report.
     QCOMPARE(s->report()->verticalScrollBar()->value(), 0);
-    QCOMPARE(s->report()->textCursor().position(), 0);
+    QCOMPARE(s->report()->caret(), kelvaro::TextView::Place{});
   }
 
   void openStartsInTheFolderOfTheLastFile() {
@@ -402,16 +447,23 @@ class MainFormTest : public QObject {
   }
   void strangerWithTheCopysNameIsAskedAbout() {
     QFETCH(bool, replace);
-    const auto file = s->write("track.mid", twoTrackSong());
+    const auto file = s->write("track.mid", manyTracks(60));
     const smf::Bytes stranger = manyTracks(2);
     const auto other = s->write("track1.mid", stranger);
     s->dialogs.yesNoAnswers.push_back(replace);
+    // The question comes with the whole report on screen, its end in view.
+    int rangeAsked = -1;
+    s->dialogs.whileQuestionAsked = [&](const QString&) {
+      rangeAsked = s->report()->verticalScrollBar()->maximum();
+    };
     s->check1()->setChecked(true);
     s->open(file);
     QCOMPARE(s->dialogs.questions,
              QStringList{shownPath(other) + QStringLiteral(" already exists. Replace it?")});
-    QCOMPARE(smf::readFile(other), replace ? twoTrackSong(kSystemOn) : stranger);
-    QCOMPARE(s->report()->toPlainText(), twoTrackReport(file));
+    QVERIFY(rangeAsked > 0);
+    QCOMPARE(rangeAsked, s->report()->verticalScrollBar()->maximum());
+    QCOMPARE(smf::readFile(other), replace ? manyTracks(60, kSystemOn) : stranger);
+    QVERIFY(s->report()->toPlainText().endsWith(QStringLiteral("\n\n End of MID File")));
     QVERIFY(s->dialogs.messages.isEmpty());
     // Only a copy that was written is announced.
     QCOMPARE(s->control<QLabel>("NewFileLine")->isVisible(), replace);
@@ -430,6 +482,35 @@ class MainFormTest : public QObject {
     QVERIFY(s->dialogs.questions.isEmpty());
     QVERIFY(s->dialogs.messages.isEmpty());
     QCOMPARE(std::filesystem::last_write_time(copy), old);
+    QCOMPARE(s->control<QLabel>("NewFileLine")->text(),
+             QStringLiteral("Copy already there: song1.mid"));
+  }
+
+  // A name in UTF-16 is the text it is, and the file's own bytes show as
+  // the file wrote them, whatever they hold: bytes like those that once
+  // marked decoded text among the file's are no mark.
+  void namesShowAsTheFileWroteThem_data() {
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QString>("shown");  // the name's whole line, a pattern
+    QTest::newRow("UTF-16 with a byte-order mark") << QByteArray(
+                                                          "\xFF\xFE"
+                                                          "A\0\xE9\0",
+                                                          6)
+                                                   << QStringLiteral(".*Name: A\u00E9");
+    QTest::newRow("bytes like marks around a letter") << QByteArray(
+                                                             "x\xFE\xFF"
+                                                             "A\xFF\xFE")
+                                                      << QStringLiteral(".*Name: x[^A]{2}A[^A]{2}");
+  }
+  void namesShowAsTheFileWroteThem() {
+    QFETCH(QByteArray, name);
+    QFETCH(QString, shown);
+    Track track;
+    track.trackName(std::string_view(name.constData(), name.size())).endOfTrack();
+    s->open(s->write("names.mid", smf::file(1, 480, {track})));
+    const QStringList lines = s->report()->toPlainText().split(QLatin1Char('\n'));
+    QVERIFY2(lines.indexOf(QRegularExpression(shown)) >= 0,
+             qPrintable(lines.join(QLatin1Char('|'))));
   }
 
   void fileFromTheCommandLine_data() {
@@ -502,11 +583,13 @@ class MainFormTest : public QObject {
     s->form.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&s->form));
     button->setFocus();
+    QTest::qWait(15);  // a frame since the last pass: the first yield runs one
     bool greyedOut = false;
     Qt::CursorShape pointer = Qt::ArrowCursor;
     QTimer::singleShot(0, [&] {
       greyedOut = !lyrics->isEnabled() && !open->isEnabled();
-      pointer = s->form.cursor().shape();
+      pointer = QGuiApplication::overrideCursor() ? QGuiApplication::overrideCursor()->shape()
+                                                  : Qt::ArrowCursor;
       QTest::mouseClick(open, Qt::LeftButton);
       QTest::mouseClick(lyrics, Qt::LeftButton);
     });
@@ -514,7 +597,9 @@ class MainFormTest : public QObject {
     QTest::keyClick(button, Qt::Key_Space);
     QTRY_VERIFY(lyrics->isEnabled() && open->isEnabled());
     QVERIFY(greyedOut);
+    // Over both windows and their text boxes, and back at the end.
     QCOMPARE(pointer, Qt::BusyCursor);
+    QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
     QCOMPARE(s->form.cursor().shape(), Qt::ArrowCursor);
     QCOMPARE(s->form.focusWidget(), button);
     QCOMPARE(s->quits, 0);
@@ -711,9 +796,11 @@ class MainFormTest : public QObject {
     QCOMPARE(s->form.windowTitle(), QStringLiteral("Kelvaro"));
   }
 
+  // Set once the window is drawn, for the window and the dialogs alike.
   void windowIconIsTheApplications() {
+    QTRY_VERIFY(!s->form.windowIcon().isNull());
     const QIcon icon = s->form.windowIcon();
-    QVERIFY(!icon.isNull());
+    QCOMPARE(QApplication::windowIcon().cacheKey(), icon.cacheKey());
     for (int size : {16, 32, 48, 256}) {
       QCOMPARE(icon.pixmap(size, size).size(), QSize(size, size));
     }

@@ -6,10 +6,11 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QImage>
-#include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QStyleOptionButton>
+#include <QStyleOptionSlider>
 #include <QTest>
 #include <memory>
 
@@ -115,6 +116,46 @@ class ThemeContrastTest : public QObject {
     QVERIFY2(frameEdge >= kEdge, qPrintable(QString::number(frameEdge)));
     QVERIFY(kelvaro::ContrastRatio(s->report()->palette().color(QPalette::Text),
                                    s->report()->palette().color(QPalette::Base)) >= kText);
+  }
+
+  // The lyrics window's scroll arrows against their buttons, on the cyan
+  // window under every theme.
+  void lyricsScrollArrowsStayVisible_data() { controlsStayVisible_data(); }
+  void lyricsScrollArrowsStayVisible() {
+    QFETCH(QPalette, palette);
+    QApplication::setPalette(palette);
+    auto s = std::make_unique<WindowSession>();
+    s->form.show();
+    s->clickLyrics();
+    QVERIFY(QTest::qWaitForWindowExposed(s->lyrics()));
+    for (QScrollBar* bar :
+         {s->lyricsText()->verticalScrollBar(), s->lyricsText()->horizontalScrollBar()}) {
+      const QImage image = bar->grab().toImage();
+      QStyleOptionSlider option;
+      option.initFrom(bar);
+      option.orientation = bar->orientation();
+      option.minimum = bar->minimum();
+      option.maximum = bar->maximum();
+      option.sliderPosition = bar->sliderPosition();
+      option.sliderValue = bar->value();
+      option.pageStep = bar->pageStep();
+      option.singleStep = bar->singleStep();
+      option.subControls = QStyle::SC_All;
+      const QRect arrow = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option,
+                                                       QStyle::SC_ScrollBarSubLine, bar);
+      QVERIFY(!arrow.isEmpty());
+      const QColor button = image.pixelColor(arrow.center() * image.devicePixelRatio() +
+                                             QPoint(0, 0) - QPoint(arrow.width() / 2 - 2, 0));
+      double strongest = 1;
+      for (int x = arrow.left() + 2; x < arrow.right() - 1; ++x) {
+        for (int y = arrow.top() + 2; y < arrow.bottom() - 1; ++y) {
+          strongest = std::max(
+              strongest, kelvaro::ContrastRatio(
+                             image.pixelColor(QPoint(x, y) * image.devicePixelRatio()), button));
+        }
+      }
+      QVERIFY2(strongest >= kEdge, qPrintable(QString::number(strongest)));
+    }
   }
 
   void cleanupTestCase() { QApplication::setPalette(QApplication::style()->standardPalette()); }

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QTest>
 #include <QTimer>
+#include <QWidget>
 
 #include "headless_main.h"
 
@@ -22,6 +23,31 @@ class UiLoopTest : public QObject {
     timer.start(0);
     for (yieldNumber = 1; yieldNumber <= 5; ++yieldNumber) loop.yield();
     QCOMPARE(seenAt, (QList<int>{1, 2, 3, 4, 5}));
+  }
+
+  // A window painted during a pass is the command's own work, not input: the
+  // next yield waits for its frame as after an idle pass.
+  void paintingDoesNotMakeTheNextPassDue() {
+    QWidget window;
+    window.resize(200, 100);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    kelvaro::UiLoop loop([] {});
+    loop.runEvents();
+    int painted = 0;
+    struct PaintCounter : QObject {
+      int& count;
+      explicit PaintCounter(int& c) : count(c) {}
+      bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++count;
+        return false;
+      }
+    } counter(painted);
+    window.installEventFilter(&counter);
+    window.update();
+    loop.runEvents();
+    QVERIFY(painted > 0);
+    QVERIFY(!loop.eventsDue());
   }
 
   void endingThrowsAtTheNextYieldWithoutRunningEvents() {

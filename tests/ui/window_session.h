@@ -3,7 +3,6 @@
 #pragma once
 
 #include <QCheckBox>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <filesystem>
@@ -13,6 +12,7 @@
 #include "support/smf_builder.h"
 #include "ui/lyrics_form.h"
 #include "ui/main_form.h"
+#include "ui/text_view.h"
 #include "ui/ui_loop.h"
 
 struct WindowSession {
@@ -26,7 +26,7 @@ struct WindowSession {
   T* control(const char* name) const {
     return form.findChild<T*>(QString::fromLatin1(name));
   }
-  QPlainTextEdit* report() const { return control<QPlainTextEdit>("Text1"); }
+  kelvaro::TextView* report() const { return control<kelvaro::TextView>("Text1"); }
   QCheckBox* check1() const { return control<QCheckBox>("Check1"); }
   void clickLyrics() const { QTest::mouseClick(control<QPushButton>("Command1"), Qt::LeftButton); }
   // Open, answered with the file.
@@ -40,8 +40,8 @@ struct WindowSession {
     return dir / name;
   }
   kelvaro::LyricsForm* lyrics() const { return form.lyricsForm(); }
-  QPlainTextEdit* lyricsText() const {
-    return lyrics() ? lyrics()->findChild<QPlainTextEdit*>(QStringLiteral("Text1")) : nullptr;
+  kelvaro::TextView* lyricsText() const {
+    return lyrics() ? lyrics()->findChild<kelvaro::TextView*>(QStringLiteral("Text1")) : nullptr;
   }
 };
 

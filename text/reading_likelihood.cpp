@@ -1,0 +1,579 @@
+#include "text/reading_likelihood.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+#include "text/text_statistics.h"
+
+namespace kelvaro {
+namespace {
+
+namespace ts = text_statistics;
+
+constexpr char32_t kBoundary = 0x20;
+constexpr double kCostUnit = 0.1;  // the tables' costs are in tenths of a nat
+// How much a letter pair weighs against its second letter alone: pairs that
+// the language never writes ("ŁĄ" in Italian) cost about 2.3 nats more.
+constexpr double kPairWeight = 0.9;
+// Characters a language's table does not hold.
+constexpr double kUnknownLetter = 14.0;
+constexpr double kUnknownLetterOfItsScript = 10.0;  // "ÿ" in English
+constexpr double kUnknownHan = 13.5;
+constexpr double kUnknownSymbol = 12.0;
+
+bool inRange(char32_t c, char32_t first, char32_t last) { return c >= first && c <= last; }
+
+// Symbols of ordinary text, shared by the alphabetic languages, with their
+// cost in nats (set by hand: the word lists hold no punctuation). Anything
+// else that is not a letter costs kUnknownSymbol: ¤, ¦, ², ¹, ¼, µ and the
+// box drawings a wrong reading is full of.
+struct SymbolCost {
+  char32_t symbol;
+  double cost;
+};
+constexpr SymbolCost kSymbols[] = {
+    {0xA0, 9.5},    {0xA1, 7.5},   {0xA2, 10.0},  {0xA3, 9.0},   {0xA5, 10.0},   {0xA7, 10.5},
+    {0xA9, 8.0},    {0xAA, 10.0},  {0xAB, 7.5},   {0xAE, 9.0},   {0xB0, 8.5},    {0xB2, 10.5},
+    {0xB3, 11.0},   {0xB4, 8.5},   {0xB7, 9.0},   {0xBA, 9.5},   {0xBB, 7.5},    {0xBF, 7.5},
+    {0x2013, 7.0},  {0x2014, 7.5}, {0x2018, 7.0}, {0x2019, 5.0}, {0x201A, 12.0}, {0x201C, 6.5},
+    {0x201D, 6.5},  {0x201E, 8.0}, {0x2022, 9.0}, {0x2026, 7.0}, {0x20AC, 9.0},  {0x2122, 9.0},
+    {0x266A, 10.0}, {0x5F3, 9.0},  {0x5F4, 9.0},  {0x60C, 7.0},  {0x61B, 9.0},   {0x61F, 7.5},
+    {0x640, 10.0},  {0x387, 9.0},  {0x37E, 8.0},  {0x3000, 7.0}, {0x3001, 7.0},  {0x3002, 7.0},
+    {0x300C, 8.0},  {0x300D, 8.0}, {0xFF01, 8.0}, {0xFF1F, 8.0}, {0xFF0C, 8.0},  {0x30FB, 9.0},
+    {0xBD, 10.0},   {0xBC, 10.5},  {0xBE, 10.5},
+};
+
+// Signs that stand apart from words: glued to a letter outside ASCII
+// ("©І", "°ß") they are rarer still.
+bool standsApart(char32_t c) {
+  return c == 0xA9 || c == 0xAE || c == 0xB0 || c == 0xA7 || c == 0x2122 || c == 0xB2 ||
+         c == 0xB3 || c == 0xA3 || c == 0xA5 || c == 0x20AC || c == 0xA2;
+}
+constexpr double kGluedSign = 3.0;
+
+// Punctuation between two letters of a word ("No‘l", "Se–or"): only an
+// apostrophe, a hyphen or a middle dot joins letters.
+constexpr double kSignInsideWord = 5.0;
+
+bool joinsLetters(char32_t c) {
+  return c == '\'' || c == '-' || c == 0x2019 || c == 0xB7 || c == 0x2010 || c == 0x2011 ||
+         c == 0x5F3 || c == 0x5F4;
+}
+
+// A word of ASCII letters in a language of another script: a name or an
+// English word in a Russian or a Chinese song, rarer than in a Western one.
+constexpr double kLatinWordInOtherScript = 1.5;
+
+// Case inside a word: a capital after a small letter ("КъЗЩ"), or a small
+// letter after two capitals ("ÀÉs"), is rare in any text.
+constexpr double kCapitalInsideWord = 4.0;
+constexpr double kSmallAfterCapitals = 3.0;
+// A word of Latin letters and letters of another script ("loveя").
+constexpr double kMixedScriptWord = 6.0;
+
+double symbolCost(char32_t c) {
+  for (const SymbolCost& s : kSymbols) {
+    if (s.symbol == c) return s.cost;
+  }
+  return -1;
+}
+
+bool isHan(char32_t c) {
+  return inRange(c, 0x4E00, 0x9FFF) || inRange(c, 0x3400, 0x4DBF) || inRange(c, 0xF900, 0xFAFF);
+}
+
+// A letter of any script the guess reads: one the language may lack.
+bool isLetter(char32_t c) {
+  return inRange(c, 0xC0, 0x24F) || inRange(c, 0x370, 0x3FF) || inRange(c, 0x400, 0x52F) ||
+         inRange(c, 0x5D0, 0x5EA) || inRange(c, 0x620, 0x6FF) || inRange(c, 0xE01, 0xE5B) ||
+         inRange(c, 0x1E00, 0x1EFF) || inRange(c, 0x3040, 0x30FF) || inRange(c, 0xAC00, 0xD7A3) ||
+         inRange(c, 0xFF66, 0xFF9F) || isHan(c) || inRange(c, 0x300, 0x36F);
+}
+
+// The characters of a reading.
+std::vector<char32_t> codePoints(std::string_view utf8) {
+  std::vector<char32_t> out;
+  out.reserve(utf8.size());
+  for (std::size_t i = 0; i < utf8.size();) {
+    const auto b = static_cast<unsigned char>(utf8[i]);
+    const std::size_t length = b < 0x80 ? 1 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
+    char32_t c = length == 1 ? b : b & (0x7F >> length);
+    for (std::size_t k = 1; k < length && i + k < utf8.size(); ++k) {
+      c = (c << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+    }
+    out.push_back(c);
+    i += length;
+  }
+  return out;
+}
+
+bool isAsciiLetter(char32_t c) { return c < 0x80 && inRange(c | 0x20, 'a', 'z'); }
+
+bool isLatinLetter(char32_t c) {
+  return isAsciiLetter(c) || inRange(c, 0xC0, 0x24F) || inRange(c, 0x1E00, 0x1EFF);
+}
+
+enum class Case { None, Small, Capital };
+
+Case caseOf(char32_t c) {
+  if (c < 0x80) return isAsciiLetter(c) ? (c < 'a' ? Case::Capital : Case::Small) : Case::None;
+  if (FoldCase(c) != c) return Case::Capital;
+  const bool cased = inRange(c, 0xDF, 0x24F) || inRange(c, 0x3AC, 0x3CE) ||
+                     inRange(c, 0x430, 0x45F) || inRange(c, 0x491, 0x4BF) ||
+                     inRange(c, 0x1EA1, 0x1EF9);
+  return cased ? Case::Small : Case::None;
+}
+
+// What a word's letters cost beyond the language's tables: the case of each
+// against the letters before it in the word, and a word of ASCII letters
+// in a language of another script.
+class WordShape {
+ public:
+  explicit WordShape(bool latinScript) : latinScript_(latinScript) {}
+
+  double letter(char32_t c) {
+    double cost = 0;
+    const bool latin = isLatinLetter(c);
+    if (!mixed_ && ((latin && otherScript_) || (!latin && latinLetters_))) {
+      mixed_ = true;
+      cost += kMixedScriptWord;
+    }
+    (latin ? latinLetters_ : otherScript_) = true;
+    if (isAsciiLetter(c) && !inAsciiWord_) {
+      inAsciiWord_ = true;
+      if (!latinScript_) cost += kLatinWordInOtherScript;
+    } else if (!isAsciiLetter(c)) {
+      inAsciiWord_ = false;
+    }
+    const Case now = caseOf(c);
+    if (now == Case::Capital && small_ > 0) cost += kCapitalInsideWord;
+    if (now == Case::Small && capitals_ >= 2 && small_ == 0) cost += kSmallAfterCapitals;
+    if (now == Case::Capital) ++capitals_;
+    if (now == Case::Small) ++small_;
+    return cost;
+  }
+  void edge() {
+    inAsciiWord_ = latinLetters_ = otherScript_ = mixed_ = false;
+    capitals_ = small_ = 0;
+  }
+
+ private:
+  bool latinScript_;
+  bool inAsciiWord_ = false;
+  bool latinLetters_ = false;
+  bool otherScript_ = false;
+  bool mixed_ = false;
+  int capitals_ = 0;
+  int small_ = 0;
+};
+
+std::size_t indexOf(const ts::LanguageTable& language) {
+  return static_cast<std::size_t>(&language - ts::kLanguages);
+}
+
+// Whether each language of the tables writes in Latin letters, worked out once.
+bool isLatinScript(const ts::LanguageTable& language) {
+  static const std::vector<bool> latin = [] {
+    static constexpr std::string_view kOtherScripts[] = {
+        "ru", "uk", "bg", "el", "he", "ar", "th", "ko", "zh-Hans", "zh-Hant", "ja", "ja-kana"};
+    std::vector<bool> each;
+    for (std::size_t i = 0; i < ts::kLanguageCount; ++i) {
+      each.push_back(std::find(std::begin(kOtherScripts), std::end(kOtherScripts),
+                               ts::kLanguages[i].name) == std::end(kOtherScripts));
+    }
+    return each;
+  }();
+  return latin[indexOf(language)];
+}
+
+// e^(-cost/10) for each cost the tables hold, worked out once.
+const std::array<double, 256>& probabilityOfCost() {
+  static const std::array<double, 256> probabilities = [] {
+    std::array<double, 256> p{};
+    for (std::size_t cost = 0; cost < p.size(); ++cost) {
+      p[cost] = std::exp(-kCostUnit * static_cast<double>(cost));
+    }
+    return p;
+  }();
+  return probabilities;
+}
+
+double characterProbability(const ts::LanguageTable& language, char32_t c) {
+  const auto& table = language.characters;
+  const auto it =
+      std::lower_bound(table.begin(), table.end(), c,
+                       [](const ts::CharacterCost& e, char32_t v) { return e.character < v; });
+  if (it == table.end() || it->character != c) return 0;
+  return probabilityOfCost()[it->cost];
+}
+
+double pairProbability(const ts::LanguageTable& language, char32_t first, char32_t second) {
+  const auto& table = language.pairs;
+  const auto it =
+      std::lower_bound(table.begin(), table.end(), std::pair{first, second},
+                       [](const ts::PairCost& e, const std::pair<char32_t, char32_t>& v) {
+                         return e.first < v.first || (e.first == v.first && e.second < v.second);
+                       });
+  if (it == table.end() || it->first != first || it->second != second) return 0;
+  return probabilityOfCost()[it->cost];
+}
+
+// -ln P(second | first), the pair blended with the second character alone.
+double transitionCost(const ts::LanguageTable& language, char32_t first, char32_t second,
+                      double alone) {
+  const double p = kPairWeight * pairProbability(language, first, second) +
+                   (1 - kPairWeight) * std::max(alone, std::exp(-kUnknownLetter));
+  return -std::log(p);
+}
+
+const ts::LanguageTable* table(const char* name);
+
+// The letters of ASCII and their pairs, as a language of another script
+// writes them: as English does.
+const ts::LanguageTable& latinTable(const ts::LanguageTable& language) {
+  static const ts::LanguageTable* english = table("en");
+  return isLatinScript(language) || english == nullptr ? language : *english;
+}
+
+// The cost of an ASCII letter or a word's edge after an ASCII letter or a
+// word's edge: the language tells its own words apart from others by them
+// ("czy", "nie" are Polish); a language of another script reads them as
+// English.
+// Letters a to z and the edge, as 1 to 26 and 0.
+std::size_t asciiSlot(char32_t c) { return c == kBoundary ? 0 : c - 'a' + 1; }
+
+double asciiTransition(const ts::LanguageTable& language, char32_t before, char32_t now) {
+  using Costs = std::array<std::array<double, 27>, 27>;
+  // Every language's costs of the 27 by 27 pairs, worked out once: they
+  // are most of what a reading's score looks up.
+  static const std::vector<Costs> costs = [] {
+    std::vector<Costs> all(ts::kLanguageCount);
+    for (std::size_t i = 0; i < ts::kLanguageCount; ++i) {
+      const ts::LanguageTable& latin = latinTable(ts::kLanguages[i]);
+      for (std::size_t a = 0; a < 27; ++a) {
+        for (std::size_t b = 0; b < 27; ++b) {
+          const char32_t first = a == 0 ? kBoundary : static_cast<char32_t>('a' + a - 1);
+          const char32_t second = b == 0 ? kBoundary : static_cast<char32_t>('a' + b - 1);
+          all[i][a][b] = a == 0 && b == 0 ? 0
+                                          : transitionCost(latin, first, second,
+                                                           characterProbability(latin, second));
+        }
+      }
+    }
+    return all;
+  }();
+  return costs[indexOf(language)][asciiSlot(before)][asciiSlot(now)];
+}
+
+// Only what differs between readings of the same bytes is counted: the
+// characters outside ASCII, the pairs they make with their neighbours, and
+// the shape of the words.
+double alphabeticCost(const ts::LanguageTable& language, const std::vector<char32_t>& text,
+                      double limit) {
+  double cost = 0;
+  char32_t before = kBoundary;
+  bool gluedBefore = false;      // the last character was a sign that stands apart
+  bool letterBefore = false;     // the last character was a letter
+  bool signAfterLetter = false;  // the last character was a sign right after a letter
+  WordShape shape(isLatinScript(language));
+  auto leave = [&](char32_t next) {
+    if (before >= 0x80) {
+      cost += transitionCost(language, before, next, characterProbability(language, next));
+    } else if (before != kBoundary) {
+      cost += asciiTransition(language, before, next);
+    }
+  };
+  auto letterNow = [&] {
+    if (signAfterLetter) cost += kSignInsideWord;
+    signAfterLetter = false;
+    letterBefore = true;
+  };
+  auto signNow = [&](char32_t c) {
+    signAfterLetter = letterBefore && !joinsLetters(c) && c != ' ';
+    letterBefore = false;
+  };
+  for (const char32_t raw : text) {
+    if (cost > limit) return cost;  // past any use: every term adds
+    if (raw < 0x80) {
+      const char32_t c = isAsciiLetter(raw) ? (raw | 0x20) : kBoundary;
+      if (before >= 0x80) {
+        leave(c);
+      } else {
+        cost += asciiTransition(language, before, c);
+      }
+      if (c == kBoundary) {
+        shape.edge();
+        signNow(raw);
+      } else {
+        cost += shape.letter(raw);
+        letterNow();
+      }
+      before = c;
+      gluedBefore = false;
+      continue;
+    }
+    const char32_t c = FoldCase(raw);
+    if (const double alone = characterProbability(language, c); alone > 0) {
+      cost += transitionCost(language, before, c, alone) + shape.letter(raw);
+      if (gluedBefore) cost += kGluedSign;
+      letterNow();
+      before = c;
+      gluedBefore = false;
+      continue;
+    }
+    const double symbol = symbolCost(raw);
+    if (symbol < 0 && isLetter(raw)) {
+      // A letter the language's table lacks: its own cost, and the word
+      // goes on.
+      const bool ownScript = isLatinLetter(raw) && isLatinScript(language);
+      cost += (ownScript ? kUnknownLetterOfItsScript : kUnknownLetter) + shape.letter(raw);
+      letterNow();
+      before = kBoundary;
+      gluedBefore = false;
+      continue;
+    }
+    if (symbol >= 0 && standsApart(raw) && before >= 0x80) cost += kGluedSign;
+    leave(kBoundary);
+    shape.edge();
+    signNow(raw);
+    cost += symbol >= 0 ? symbol : kUnknownSymbol;
+    gluedBefore = symbol >= 0 && standsApart(raw);
+    before = kBoundary;
+  }
+  leave(kBoundary);
+  return cost;
+}
+
+// A character of these scripts written right against a Latin letter, with
+// no space ("Ragtimeｲ", "ｻeｻ"): Chinese and Japanese text sets Latin words
+// apart; half-width katakana against a Latin letter are a wrong reading's mark.
+constexpr double kGluedToLatin = 3.0;
+constexpr double kHalfWidthGluedToLatin = 4.0;
+
+double gluedToLatin(char32_t c) {
+  if (inRange(c, 0xFF61, 0xFF9F)) return kHalfWidthGluedToLatin;
+  return isLetter(c) ? kGluedToLatin : 0;
+}
+
+// A half-width katakana alone between other characters ("½ Moon" read as
+// "ｽ Moon"): text written in them spells words of several.
+constexpr double kLoneHalfWidthKana = 3.0;
+
+bool isHalfWidthKana(char32_t c) { return inRange(c, 0xFF66, 0xFF9F); }
+
+double ideographicCost(const ts::LanguageTable& language, const std::vector<char32_t>& text,
+                       double limit) {
+  double cost = 0;
+  WordShape shape(false);
+  char32_t before = kBoundary;
+  std::size_t kanaRun = 0;
+  for (const char32_t c : text) {
+    if (cost > limit) return cost;  // past any use: every term adds
+    if (isHalfWidthKana(c)) {
+      ++kanaRun;
+    } else {
+      if (kanaRun == 1) cost += kLoneHalfWidthKana;
+      kanaRun = 0;
+    }
+    if (c < 0x80) {
+      const char32_t folded = isAsciiLetter(c) ? (c | 0x20) : kBoundary;
+      const char32_t last = isAsciiLetter(before) ? (before | 0x20) : kBoundary;
+      cost += asciiTransition(language, last, folded);
+      if (isAsciiLetter(c)) {
+        cost += shape.letter(c) + gluedToLatin(before);
+      } else {
+        shape.edge();
+      }
+      before = c;
+      continue;
+    }
+    if (isAsciiLetter(before)) cost += asciiTransition(language, before | 0x20, kBoundary);
+    shape.edge();
+    if (isAsciiLetter(before)) cost += gluedToLatin(c);
+    before = c;
+    if (const double p = characterProbability(language, c); p > 0) {
+      cost -= std::log(p);
+    } else if (isHan(c)) {
+      cost += kUnknownHan;
+    } else if (const double symbol = symbolCost(c); symbol >= 0) {
+      cost += symbol + 2;
+    } else {
+      cost += isLetter(c) ? kUnknownLetter : kUnknownSymbol;
+    }
+  }
+  if (kanaRun == 1) cost += kLoneHalfWidthKana;
+  return cost;
+}
+
+double languageCost(const ts::LanguageTable& language, const std::vector<char32_t>& text,
+                    double limit) {
+  return language.model == ts::Model::Alphabetic ? alphabeticCost(language, text, limit)
+                                                 : ideographicCost(language, text, limit);
+}
+
+// How common each encoding is among MIDI and karaoke files, as a cost in
+// nats, and the languages it writes. Western Windows-1252 is by far the most
+// common; then the CJK code pages and Cyrillic of the large karaoke
+// communities; the ISO and DOS sets, rare in files made on Windows, last.
+struct EncodingLanguages {
+  const char* encoding;
+  double cost;
+  std::array<const char*, 13> languages;
+};
+
+constexpr std::array<const char*, 13> kWestern = {"en", "fr", "es", "it", "pt", "de", "nl",
+                                                  "sv", "da", "no", "is", "ca", "gl"};
+constexpr std::array<const char*, 13> kCentral = {"pl", "cs", "sk", "hu", "ro", "hr", "sl"};
+constexpr std::array<const char*, 13> kCyrillic = {"ru", "uk", "bg"};
+
+constexpr EncodingLanguages kEncodingLanguages[] = {
+    {"CP1252", 0.0, kWestern},      {"CP932", 2.0, {"ja", "ja-kana"}},
+    {"GB18030", 2.0, {"zh-Hans"}},  {"CP950", 2.5, {"zh-Hant"}},
+    {"CP949", 3.0, {"ko"}},         {"CP1251", 2.0, kCyrillic},
+    {"CP1250", 2.5, kCentral},      {"MACINTOSH", 3.5, kWestern},
+    {"CP1253", 3.5, {"el"}},        {"CP1255", 3.5, {"he"}},
+    {"CP1256", 3.5, {"ar"}},        {"CP874", 3.5, {"th"}},
+    {"CP1254", 3.5, {"tr"}},        {"CP1257", 4.5, {"lt", "lv", "et"}},
+    {"CP1258", 4.5, {"vi"}},        {"KOI8-R", 5.0, kCyrillic},
+    {"ISO-8859-15", 5.0, kWestern}, {"KOI8-U", 6.0, kCyrillic},
+    {"IBM866", 6.0, kCyrillic},     {"ISO-8859-2", 6.0, kCentral},
+    {"ISO-8859-5", 6.0, kCyrillic}, {"ISO-8859-7", 6.0, {"el"}},
+    {"ISO-8859-8", 6.0, {"he"}},    {"ISO-8859-9", 6.0, {"tr"}},
+};
+
+const EncodingLanguages* languagesOf(const TextEncoding& encoding) {
+  for (const EncodingLanguages& e : kEncodingLanguages) {
+    if (encoding.name == e.encoding) return &e;
+  }
+  return nullptr;
+}
+
+const ts::LanguageTable* table(const char* name) {
+  for (std::size_t i = 0; i < ts::kLanguageCount; ++i) {
+    if (std::string_view(ts::kLanguages[i].name) == name) return &ts::kLanguages[i];
+  }
+  return nullptr;
+}
+
+// How common each language is among the files of its encoding, where the
+// languages are not alike: English is most of the Western text in MIDI
+// files, the large European languages most of the rest; Japanese written in
+// half-width katakana alone, as programs of the 1980s did, is a small part
+// of the Japanese files. The others share what is left evenly.
+struct LanguageShare {
+  std::string_view language;
+  double share;
+};
+constexpr LanguageShare kLanguageShares[] = {
+    {"en", 0.40}, {"fr", 0.08}, {"es", 0.08}, {"it", 0.08}, {"pt", 0.08},
+    {"de", 0.08}, {"nl", 0.03}, {"sv", 0.03}, {"da", 0.03}, {"no", 0.03},
+    {"is", 0.02}, {"ca", 0.03}, {"gl", 0.03}, {"ja", 0.90}, {"ja-kana", 0.10},
+};
+
+// -ln of the language's share, less -ln of an even share: what to add to its
+// cost so that the even mean of the group's chances weighs it by its share.
+double languageRarity(std::string_view language, std::size_t groupSize) {
+  for (const LanguageShare& s : kLanguageShares) {
+    if (s.language == language) return -std::log(s.share * static_cast<double>(groupSize));
+  }
+  return 0.0;
+}
+
+// The table of a language by name, looked up once per name.
+const ts::LanguageTable* cachedTable(const char* name) {
+  static const std::vector<std::pair<const char*, const ts::LanguageTable*>> tables = [] {
+    std::vector<std::pair<const char*, const ts::LanguageTable*>> all;
+    for (const EncodingLanguages& e : kEncodingLanguages) {
+      for (const char* language : e.languages) {
+        if (language != nullptr) all.emplace_back(language, table(language));
+      }
+    }
+    return all;
+  }();
+  for (const auto& [key, value] : tables) {
+    if (key == name) return value;  // the same literal: compared by address
+  }
+  return table(name);
+}
+
+struct Explained {
+  double cost = std::numeric_limits<double>::infinity();
+  std::string language;
+};
+
+// The languages mixed by their shares: -ln of the weighted mean of their
+// chances. A language more than this many nats behind the best adds less
+// than a millionth to the mixture: its count stops there.
+constexpr double kNegligible = 14.0;
+
+Explained explain(std::string_view utf8, const EncodingLanguages& group, double limit) {
+  const std::vector<char32_t> text = codePoints(utf8);
+  const auto groupSize =
+      static_cast<std::size_t>(std::count_if(group.languages.begin(), group.languages.end(),
+                                             [](const char* name) { return name != nullptr; }));
+  std::vector<double> costs;
+  Explained best;
+  for (const char* name : group.languages) {
+    if (name == nullptr) break;
+    const ts::LanguageTable* language = cachedTable(name);
+    if (language == nullptr) continue;
+    const double rarity = languageRarity(name, groupSize);
+    const double cost =
+        languageCost(*language, text, std::min(limit, best.cost + kNegligible) - rarity) + rarity;
+    costs.push_back(cost);
+    if (cost < best.cost) best = {cost, name};
+  }
+  if (costs.empty() || best.cost > limit) return {};
+  double sum = 0;
+  for (const double cost : costs) sum += std::exp(best.cost - cost);
+  best.cost = best.cost - std::log(sum / static_cast<double>(costs.size()));
+  return best;
+}
+
+}  // namespace
+
+char32_t FoldCase(char32_t c) {
+  if (inRange(c, 0x41, 0x5A) || (inRange(c, 0xC0, 0xDE) && c != 0xD7)) return c + 0x20;
+  if (inRange(c, 0x100, 0x17F)) {
+    if (inRange(c, 0x139, 0x148) || inRange(c, 0x179, 0x17E)) return c % 2 == 1 ? c + 1 : c;
+    if (c == 0x130) return 0x69;
+    if (c == 0x131 || c == 0x138 || c == 0x149 || c == 0x17F) return c;
+    if (c == 0x178) return 0xFF;
+    return c % 2 == 0 ? c + 1 : c;
+  }
+  if (inRange(c, 0x218, 0x21B) || inRange(c, 0x1EA0, 0x1EF9) || inRange(c, 0x1A0, 0x1A1)) {
+    return c % 2 == 0 ? c + 1 : c;
+  }
+  if (c == 0x1AF) return 0x1B0;
+  if (inRange(c, 0x391, 0x3AB) && c != 0x3A2) return c + 0x20;
+  if (c == 0x386) return 0x3AC;
+  if (inRange(c, 0x388, 0x38A)) return c + 0x25;
+  if (c == 0x38C) return 0x3CC;
+  if (c == 0x38E || c == 0x38F) return c + 0x3F;
+  if (inRange(c, 0x410, 0x42F)) return c + 0x20;
+  if (inRange(c, 0x400, 0x40F)) return c + 0x50;
+  if (inRange(c, 0x490, 0x4BF)) return c % 2 == 0 ? c + 1 : c;
+  return c;
+}
+
+bool HasLanguageStatistics(const TextEncoding& encoding) {
+  return languagesOf(encoding) != nullptr;
+}
+
+double ReadingCost(std::string_view utf8, const TextEncoding& encoding, double limit) {
+  const EncodingLanguages* group = languagesOf(encoding);
+  if (group == nullptr || group->cost > limit) return std::numeric_limits<double>::infinity();
+  return group->cost + explain(utf8, *group, limit - group->cost).cost;
+}
+
+std::string LikeliestLanguage(std::string_view utf8, const TextEncoding& encoding) {
+  const EncodingLanguages* group = languagesOf(encoding);
+  return group == nullptr ? std::string()
+                          : explain(utf8, *group, std::numeric_limits<double>::infinity()).language;
+}
+
+}  // namespace kelvaro

@@ -22,10 +22,10 @@ namespace {
 
 constexpr std::uint32_t kMaxVarLen = 0x0FFFFFFF;
 
-// A file stamped while it was read is read again once the clock has moved on,
-// this many times at most, a little more than a clock tick apart.
+// A file stamped while it was read is read again once the clock has moved
+// past its stamp (a tick, a few milliseconds at most), this many times at most.
 constexpr int kReadAttempts = 4;
-constexpr auto kTickWait = std::chrono::milliseconds(12);
+constexpr int kTickPauses = 50;
 
 std::string ChangedWhileRead(const std::filesystem::path& file) {
   return PathUtf8(file) + " changed while it was read";
@@ -176,7 +176,9 @@ void MidiFileComponent::readStably(State& state) const {
       return;
     }
     if (attempt == kReadAttempts) fail(ErrorCode::FileUnreadable, ChangedWhileRead(path_));
-    std::this_thread::sleep_for(kTickWait);
+    // Read again as soon as a write now would get a later stamp.
+    for (int pause = 0; pause < kTickPauses && FileClockNowCoarse() <= after->modified; ++pause)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
 }
 

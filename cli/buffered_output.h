@@ -20,10 +20,11 @@ using TextSink = std::function<bool(std::string_view bytes)>;
 class BufferedOutput {
  public:
   // Room for a block and the piece that completes it, so that the buffer is
-  // not moved (and briefly held twice) as it fills. With escapeC1, C1
-  // controls are escaped in each block sent: blocks end between characters.
-  explicit BufferedOutput(TextSink sink, bool escapeC1 = false)
-      : sink_(std::move(sink)), escapeC1_(escapeC1) {
+  // not moved (and briefly held twice) as it fills. With escapeControls,
+  // the controls beyond ASCII are escaped in each block sent (see
+  // EscapeUnicodeControls): blocks end between characters.
+  explicit BufferedOutput(TextSink sink, bool escapeControls = false)
+      : sink_(std::move(sink)), escapeControls_(escapeControls) {
     text_.reserve(kBlock + kBlock / 2);
   }
   std::string& text() { return text_; }
@@ -32,7 +33,7 @@ class BufferedOutput {
   }
   void write() {
     if (text_.empty()) return;
-    if (escapeC1_) EscapeC1Controls(text_);
+    if (escapeControls_) EscapeUnicodeControls(text_);
     if (error_ == 0) {
       errno = 0;
       if (!sink_(text_)) error_ = errno != 0 ? errno : EIO;
@@ -50,7 +51,7 @@ class BufferedOutput {
   static constexpr std::size_t kBlock = std::size_t{1} << 20;
 
   TextSink sink_;
-  bool escapeC1_;
+  bool escapeControls_;
   std::string text_;
   int error_ = 0;
 };

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <exception>
 #include <map>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -13,6 +14,7 @@
 #include "cli/control_escapes.h"
 #include "cli/copy_policy.h"
 #include "cli/file_list.h"
+#include "cli/file_run.h"
 #include "cli/file_text.h"
 #include "cli/json_report.h"
 #include "cli/lrc_of_file.h"
@@ -20,6 +22,7 @@
 #include "cli/output_writer.h"
 #include "cli/progress_line.h"
 #include "cli/standard_input.h"
+#include "midifile/file_state.h"
 #include "midifile/path_utf8.h"
 #include "report/sysex_scan.h"
 
@@ -37,7 +40,8 @@ constexpr std::size_t kHeldPerFile = std::size_t{1} << 20;
 struct FileResult {
   std::string error;  // empty unless the file failed
   bool failed = false;
-  bool wroteNewFile = false;
+  CopyResult copy = CopyResult::None;
+  bool alreadyConverted = false;  // it holds another file's copy, and gets none of its own
 };
 
 bool isWalkedFolder(const CommandLine& commandLine, const std::filesystem::path& path) {
@@ -61,21 +65,38 @@ int jobCount(const CommandLine& commandLine) {
 
 // Which copies the run may write: none over a file the run reads, and none
 // under a name an earlier file's copy has, so that what is written and what
-// is read do not depend on which thread comes first.
+// is read do not depend on which thread comes first. Files and names are
+// compared as the system tells them apart. A file that has the name of
+// another file's copy may be that copy, from an earlier run: it is then read
+// but gets no copy of its own, so that a conversion run again writes nothing.
 struct RunCopies {
   RunInputs inputs;
-  std::vector<std::string> refusals;  // by file
+  std::vector<std::string> refusals;               // by file
+  std::vector<std::optional<std::size_t>> copyOf;  // by file: the file whose copy's name it has
 };
 
 RunCopies planCopies(const std::vector<ListedFile>& files) {
   RunCopies copies;
   copies.refusals.resize(files.size());
-  std::map<std::filesystem::path, std::size_t> firstWithCopy;
+  copies.copyOf.resize(files.size());
+  std::map<FileIdentity, std::size_t> inputByIdentity;
   for (std::size_t i = 0; i < files.size(); ++i) {
     if (!files[i].error.empty() || files[i].path == kStandardInputPath) continue;
     copies.inputs.add(files[i].path);
+    if (const auto state = StateOfFile(files[i].path)) inputByIdentity.emplace(state->identity, i);
+  }
+  CopyNames names;
+  std::map<CopyName, std::size_t> firstWithCopy;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    if (!files[i].error.empty() || files[i].path == kStandardInputPath) continue;
     const std::filesystem::path copy = NewFileName(files[i].path);
-    const auto [first, isFirst] = firstWithCopy.emplace(ResolvedPath(copy), i);
+    const CopyName name = names.of(copy, files[i].path);
+    if (name.kind == CopyName::Kind::File) {
+      const auto input = inputByIdentity.find(name.identity);
+      if (input != inputByIdentity.end() && input->second != i && !copies.copyOf[input->second])
+        copies.copyOf[input->second] = i;
+    }
+    const auto [first, isFirst] = firstWithCopy.emplace(name, i);
     if (!isFirst) {
       copies.refusals[i] = SameCopyNameRefusal(copy, files[i].path, files[first->second].path);
     }
@@ -83,9 +104,14 @@ RunCopies planCopies(const std::vector<ListedFile>& files) {
   return copies;
 }
 
+// copyOf: the file whose copy this one holds, when it holds it; it then
+// gets no copy of its own.
 FileResult readFile(const CommandLine& commandLine, const ListedFile& file, const CopyPolicy& copy,
-                    bool escapeControls, const TextSink& sink) {
+                    const std::filesystem::path& copyOf, bool escapeControls,
+                    const TextSink& sink) {
   FileResult result;
+  result.alreadyConverted = !copyOf.empty();
+  const bool writeNewFile = commandLine.writeNewFile && copyOf.empty();
   if (!file.error.empty()) {
     result.failed = true;
     result.error = file.error;
@@ -97,29 +123,37 @@ FileResult readFile(const CommandLine& commandLine, const ListedFile& file, cons
     JsonRequest request;
     request.report = commandLine.mode == CommandLine::Mode::Report;
     request.lyrics = commandLine.mode == CommandLine::Mode::Lyrics || commandLine.lyricsToo;
-    request.writeNewFile = commandLine.writeNewFile;
+    request.writeNewFile = writeNewFile;
     request.encoding = commandLine.encoding;
     request.copy = copy;
+    request.copyOf = copyOf;
     const JsonOfFileResult json = JsonOfFile(file.path, request, sink);
     result.error = json.error;
     result.failed = !result.error.empty();
-    result.wroteNewFile = json.wroteNewFile;
+    result.copy = json.copy;
     return result;
   }
   FileRun run;
-  run.writeNewFile = commandLine.writeNewFile;
+  run.writeNewFile = writeNewFile;
   run.encoding = commandLine.encoding;
   run.copy = copy;
   run.escapeControls = escapeControls;
+  run.copyResult = &result.copy;
   run.enhancedLrc = commandLine.enhancedLrc;
   run.saveLrc = commandLine.save;
   bool done = false;
   if (commandLine.mode == CommandLine::Mode::Lrc) {
     done = LrcOfFile(file.path, run, sink, result.error);
-    result.wroteNewFile = done && commandLine.save;
+    result.copy = done && commandLine.save ? CopyResult::Written : CopyResult::None;
   } else if (commandLine.mode == CommandLine::Mode::Report) {
     done = ReportOfFile(file.path, run, sink, result.error);
-    result.wroteNewFile = done && commandLine.writeNewFile;
+    // A scan that ends well has put the copy in place: written, unless it
+    // was told the copy was already there.
+    if (!done) {
+      result.copy = CopyResult::None;
+    } else if (writeNewFile && result.copy == CopyResult::None) {
+      result.copy = CopyResult::Written;
+    }
   } else {
     done = LyricsOfFile(file.path, run, sink, result.error);
   }
@@ -161,6 +195,8 @@ int RunCollection(const CommandLine& commandLine, std::FILE* out, std::FILE* err
   std::size_t failed = 0;
   std::size_t read = 0;
   std::size_t written = 0;
+  std::size_t alreadyThere = 0;
+  std::size_t alreadyConverted = 0;
   int outputError = 0;
 
   auto write = [&](std::string_view text) {
@@ -186,11 +222,20 @@ int RunCollection(const CommandLine& commandLine, std::FILE* out, std::FILE* err
     CopyPolicy copy;
     copy.overwrite = commandLine.overwrite;
     copy.inputs = &copies.inputs;
-    if (commandLine.writeNewFile || commandLine.save) copy.refusal = copies.refusals[index];
+    std::filesystem::path copyOf;
+    if (commandLine.save) copy.refusal = copies.refusals[index];
     try {
-      slot = readFile(commandLine, files[index], copy, escaped, sink);
+      if (commandLine.writeNewFile) {
+        const auto original = copies.copyOf[index];
+        if (original && HoldsCopyOf(files[index].path, files[*original].path))
+          copyOf = files[*original].path;
+        else
+          copy.refusal = copies.refusals[index];
+      }
+      slot = readFile(commandLine, files[index], copy, copyOf, escaped, sink);
     } catch (const std::exception& e) {
       slot.failed = true;
+      slot.copy = CopyResult::None;
       slot.error = FailureMessage(files[index].path, e);
     }
   };
@@ -210,7 +255,9 @@ int RunCollection(const CommandLine& commandLine, std::FILE* out, std::FILE* err
     } else {
       ++read;
     }
-    if (result.wroteNewFile) ++written;
+    if (result.copy == CopyResult::Written) ++written;
+    if (result.copy == CopyResult::AlreadyThere) ++alreadyThere;
+    if (result.alreadyConverted && !result.failed) ++alreadyConverted;
     result = FileResult{};
     progress.fileDone();
     // A reader that has gone (a closed pipe) ends the run: nothing more
@@ -228,6 +275,9 @@ int RunCollection(const CommandLine& commandLine, std::FILE* out, std::FILE* err
     const std::size_t stopped = files.size() - read - failed;
     say("kelvaro: " + std::to_string(files.size()) + (files.size() == 1 ? " file: " : " files: ") +
         std::to_string(read) + " read, " + std::to_string(written) + " written, " +
+        (commandLine.writeNewFile ? std::to_string(alreadyThere) + " already there, " +
+                                        std::to_string(alreadyConverted) + " already converted, "
+                                  : std::string()) +
         std::to_string(failed) + " failed" +
         (stopped > 0 ? ", " + std::to_string(stopped) + " not read" : std::string()) + "\n");
   }

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -44,9 +45,7 @@ int runOneFile(const CommandLine& commandLine, std::FILE* out, std::FILE* err, F
   return done ? 0 : 1;
 }
 
-}  // namespace
-
-int RunConsoleCommand(const CommandLine& commandLine, std::FILE* out, std::FILE* err) {
+int runConsoleCommand(const CommandLine& commandLine, std::FILE* out, std::FILE* err) {
   switch (commandLine.mode) {
     case CommandLine::Mode::Report:
       if (IsCollectionRun(commandLine)) return RunCollection(commandLine, out, err);
@@ -69,6 +68,19 @@ int RunConsoleCommand(const CommandLine& commandLine, std::FILE* out, std::FILE*
   }
   WriteText(err, "kelvaro: the windows cannot start from here\n");
   return 2;
+}
+
+}  // namespace
+
+int RunConsoleCommand(const CommandLine& commandLine, std::FILE* out, std::FILE* err) {
+  // Memory so short that a file's failure cannot even be told ends the run
+  // with a word, never an abort; a copy being written is removed on the way.
+  try {
+    return runConsoleCommand(commandLine, out, err);
+  } catch (const std::bad_alloc&) {
+    std::fputs("kelvaro: not enough memory to go on\n", err);
+    return 1;
+  }
 }
 
 }  // namespace kelvaro

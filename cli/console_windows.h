@@ -34,6 +34,9 @@ class ConsoleReport : public ReportWindow {
   void appendReport(std::string_view bytes) override;
   bool writeNewFileChecked() override { return run_.writeNewFile && run_.copy.refusal.empty(); }
   bool replaceExistingFile(const std::filesystem::path& file) override;
+  void newFileAlreadyThere(const std::filesystem::path&) override {
+    if (run_.copyResult != nullptr) *run_.copyResult = CopyResult::AlreadyThere;
+  }
   void yield() override {}
 
   // The open line and the final line end, unless the box stayed empty.

@@ -21,6 +21,51 @@ void appendEscape(std::string& out, unsigned char byte) {
   }
 }
 
+// The length of the UTF-8 character at text[at], 0 when the byte there does
+// not start one.
+std::size_t characterLength(std::string_view text, std::size_t at) {
+  const auto lead = static_cast<unsigned char>(text[at]);
+  const std::size_t length = lead >= 0xC2 && lead <= 0xDF   ? 2
+                             : lead >= 0xE0 && lead <= 0xEF ? 3
+                             : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                            : 0;
+  if (length == 0 || at + length > text.size()) return 0;
+  for (std::size_t k = 1; k < length; ++k) {
+    if ((static_cast<unsigned char>(text[at + k]) & 0xC0) != 0x80) return 0;
+  }
+  return length;
+}
+
+char32_t codePoint(std::string_view text, std::size_t at, std::size_t length) {
+  char32_t c = static_cast<unsigned char>(text[at]) & (0x7F >> length);
+  for (std::size_t k = 1; k < length; ++k) c = (c << 6) | (text[at + k] & 0x3F);
+  return c;
+}
+
+bool isEscapedCharacter(char32_t c) {
+  return (c >= 0x80 && c <= 0x9F) || (c >= 0x2028 && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+}
+
+// Whether text holds anything to escape, and where the first such thing is.
+std::size_t firstEscaped(std::string_view text) {
+  for (std::size_t at = 0; at < text.size();) {
+    const auto byte = static_cast<unsigned char>(text[at]);
+    if (byte < 0x80) {
+      ++at;
+      continue;
+    }
+    const std::size_t length = characterLength(text, at);
+    if (length == 0) {
+      if (byte <= 0x9F) return at;
+      ++at;
+    } else {
+      if (isEscapedCharacter(codePoint(text, at, length))) return at;
+      at += length;
+    }
+  }
+  return std::string_view::npos;
+}
+
 }  // namespace
 
 void AppendEscapedControlBytes(std::string& out, std::string_view bytes) {
@@ -36,30 +81,40 @@ void AppendEscapedControlBytes(std::string& out, std::string_view bytes) {
   }
 }
 
-// U+0080 to U+009F are C2 80 to C2 9F in UTF-8; C2 never ends a character,
-// so the pair is found by bytes.
-void EscapeC1Controls(std::string& utf8) {
-  std::size_t at = utf8.find('\xC2');
-  if (at == std::string::npos) return;
-  std::string escaped(utf8, 0, at);
-  for (; at < utf8.size(); ++at) {
-    const auto next = at + 1 < utf8.size() ? static_cast<unsigned char>(utf8[at + 1]) : 0;
-    if (utf8[at] == '\xC2' && next >= 0x80 && next <= 0x9F) {
-      escaped += "\\u00";
-      escaped.push_back(kDigits[next >> 4]);
-      escaped.push_back(kDigits[next & 0x0F]);
+void EscapeUnicodeControls(std::string& text) {
+  std::size_t at = firstEscaped(text);
+  if (at == std::string_view::npos) return;
+  std::string escaped(text, 0, at);
+  while (at < text.size()) {
+    const auto byte = static_cast<unsigned char>(text[at]);
+    const std::size_t length = byte < 0x80 ? 1 : characterLength(text, at);
+    if (length == 0) {
+      if (byte <= 0x9F) {
+        escaped += "\\x";
+        escaped.push_back(kDigits[byte >> 4]);
+        escaped.push_back(kDigits[byte & 0x0F]);
+      } else {
+        escaped.push_back(text[at]);
+      }
       ++at;
-    } else {
-      escaped.push_back(utf8[at]);
+      continue;
     }
+    const char32_t c = length == 1 ? byte : codePoint(text, at, length);
+    if (isEscapedCharacter(c)) {
+      escaped += "\\u";
+      for (int shift = 12; shift >= 0; shift -= 4) escaped.push_back(kDigits[(c >> shift) & 0x0F]);
+    } else {
+      escaped.append(text, at, length);
+    }
+    at += length;
   }
-  utf8 = std::move(escaped);
+  text = std::move(escaped);
 }
 
 std::string EscapeControls(std::string_view utf8) {
   std::string out;
   AppendEscapedControlBytes(out, utf8);
-  EscapeC1Controls(out);
+  EscapeUnicodeControls(out);
   return out;
 }
 

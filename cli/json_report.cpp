@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstdint>
 #include <exception>
+#include <new>
 #include <optional>
 #include <string_view>
 
@@ -172,10 +173,22 @@ void addReportFacts(JsonObjectWriter& object, BufferedOutput& output, MidiFileCo
   mf1.Operation(kOperationClose);
 }
 
+// A path member, with its bytes in hex beside it ("path_hex") when the name
+// is not UTF-8, so that a script can find the file again.
+void addPath(JsonObjectWriter& object, const std::string& key, const std::filesystem::path& file) {
+  const std::string path = PathUtf8(file);
+  object.member(key, path);
+  if (!IsValidUtf8(path)) object.member(key + "_hex", HexBytes(path));
+}
+
 Json errorObject(const std::exception& failure, const std::string& message) {
   Json error;
   const auto* midi = dynamic_cast<const MidiFileError*>(&failure);
-  error["code"] = midi ? Json(static_cast<int>(midi->code())) : Json(nullptr);
+  // Running out of memory is the file being too large to hold.
+  const bool outOfMemory = dynamic_cast<const std::bad_alloc*>(&failure) != nullptr;
+  error["code"] = midi          ? Json(static_cast<int>(midi->code()))
+                  : outOfMemory ? Json(static_cast<int>(ErrorCode::FileUnreadable))
+                                : Json(nullptr);
   error["message"] = message;
   error["track"] = midi && midi->track() != 0 ? Json(midi->track()) : Json(nullptr);
   error["byte_offset"] = midi && midi->byteOffset() ? Json(*midi->byteOffset()) : Json(nullptr);
@@ -204,9 +217,7 @@ std::string JsonOfListingFailure(const std::filesystem::path& file, const std::s
     return true;
   });
   JsonObjectWriter object(output);
-  const std::string path = PathUtf8(file);
-  object.member("path", path);
-  if (!IsValidUtf8(path)) object.member("path_hex", HexBytes(path));
+  addPath(object, "path", file);
   object.member("error", Json{{"code", static_cast<int>(ErrorCode::FileUnreadable)},
                               {"message", message},
                               {"track", nullptr},
@@ -221,9 +232,7 @@ JsonOfFileResult JsonOfFile(const std::filesystem::path& file, const JsonRequest
   JsonOfFileResult result;
   BufferedOutput output(sink);
   JsonObjectWriter object(output);
-  const std::string path = PathUtf8(file);
-  object.member("path", path);
-  if (!IsValidUtf8(path)) object.member("path_hex", HexBytes(path));
+  addPath(object, "path", file);
   // The file's text is read in one encoding, as the windows show it.
   FileEncoding encoding(request.encoding);
   std::optional<JsonLyrics> lyrics;
@@ -241,9 +250,10 @@ JsonOfFileResult JsonOfFile(const std::filesystem::path& file, const JsonRequest
         }
         SilentReport silent(request.copy, file);
         ScanFile(file, mf1, silent);
-        object.member("new_file", PathUtf8(NewFileName(file)));
-        result.wroteNewFile = true;
+        addPath(object, "new_file", NewFileName(file));
+        result.copy = silent.alreadyThere() ? CopyResult::AlreadyThere : CopyResult::Written;
       }
+      if (!request.copyOf.empty()) addPath(object, "copy_of", request.copyOf);
     }
     if (request.lyrics) {
       openFile(mf1, file, standardInput);

@@ -10,6 +10,7 @@
 
 #include "cli/buffered_output.h"
 #include "cli/copy_policy.h"
+#include "cli/file_run.h"
 
 namespace kelvaro {
 
@@ -19,11 +20,13 @@ struct JsonRequest {
   bool writeNewFile = false;  // write the GM System On copy, as --report does
   std::string encoding;       // --encoding's NAME; empty for the guess per file
   CopyPolicy copy;            // when the copy may replace a file
+  // Not empty: the file holds exactly this file's copy, and gets none of its own.
+  std::filesystem::path copyOf;
 };
 
 struct JsonOfFileResult {
   std::string error;  // the failure's message; empty when the file was read
-  bool wroteNewFile = false;
+  CopyResult copy = CopyResult::None;
 };
 
 // Reads file (standard input for "-") as the request asks and sends its

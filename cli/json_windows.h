@@ -27,6 +27,8 @@ class SilentReport : public ReportWindow {
  public:
   SilentReport(const CopyPolicy& copy, const std::filesystem::path& scanned)
       : copy_(copy), scanned_(scanned) {}
+  void newFileAlreadyThere(const std::filesystem::path&) override { alreadyThere_ = true; }
+  bool alreadyThere() const { return alreadyThere_; }
   void clearReport() override {}
   void appendReport(std::string_view) override {}
   void appendOwnReport(std::string_view) override {}
@@ -39,6 +41,7 @@ class SilentReport : public ReportWindow {
  private:
   const CopyPolicy& copy_;
   const std::filesystem::path& scanned_;
+  bool alreadyThere_ = false;
 };
 
 // The lyrics member: the caption, the text's lines as they complete, and

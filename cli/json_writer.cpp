@@ -8,13 +8,12 @@ void AppendJson(std::string& out, const Json& value) {
   out += value.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
-void AppendJsonString(std::string& out, std::string_view text) {
-  if (!IsValidUtf8(text)) {
-    AppendJson(out, Json(text));
-    return;
-  }
+namespace {
+
+// Escaped UTF-8 text between a JSON string's quotes. Escapes are of single
+// bytes, so the text may be cut anywhere.
+void appendJsonStringBody(std::string& out, std::string_view text) {
   static constexpr char kDigits[] = "0123456789abcdef";
-  out.push_back('"');
   for (const char c : text) {
     const auto byte = static_cast<unsigned char>(c);
     switch (c) {
@@ -49,6 +48,21 @@ void AppendJsonString(std::string& out, std::string_view text) {
         }
     }
   }
+}
+
+// A long string's pieces go out as they are escaped, so that the output
+// never holds it whole.
+constexpr std::size_t kStringPiece = std::size_t{1} << 16;
+
+}  // namespace
+
+void AppendJsonString(std::string& out, std::string_view text) {
+  if (!IsValidUtf8(text)) {
+    AppendJson(out, Json(text));
+    return;
+  }
+  out.push_back('"');
+  appendJsonStringBody(out, text);
   out.push_back('"');
 }
 
@@ -78,7 +92,18 @@ std::string& JsonArrayWriter::element() {
 
 void JsonArrayWriter::addString(std::string_view text) {
   if (elements_++ > 0) output_.text() += ',';
-  AppendJsonString(output_.text(), text);
+  if (!IsValidUtf8(text)) {
+    AppendJsonString(output_.text(), text);
+  } else {
+    output_.text().push_back('"');
+    while (!text.empty()) {
+      const std::string_view piece = text.substr(0, kStringPiece);
+      appendJsonStringBody(output_.text(), piece);
+      output_.writeIfLarge();
+      text.remove_prefix(piece.size());
+    }
+    output_.text().push_back('"');
+  }
   output_.writeIfLarge();
 }
 

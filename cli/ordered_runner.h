@@ -18,7 +18,8 @@ struct StreamedRun {
   int jobs = 1;                // threads working at once
   std::size_t ahead = 1;       // items worked on or waiting to go out at once
   std::size_t heldAtMost = 1;  // bytes an item waiting for its turn may hold; its sends wait
-  // Makes item i's output through the sink; must not throw.
+  // Makes item i's output through the sink. What it, write or done throws
+  // (running out of memory) is thrown by RunStreamed at the end of the run.
   std::function<void(std::size_t index, const ItemSink& sink)> work;
   // On the calling thread, in order of i: bytes of item i as they come, then
   // the end of item i once its work is done. Each returns false to stop the
@@ -28,8 +29,8 @@ struct StreamedRun {
   std::function<bool(std::size_t index)> done;
 };
 
-// Runs it; memory holds at most `ahead` items' waiting bytes, each about
-// heldAtMost (plus one send), however long an item's output.
+// Runs it; memory holds at most `ahead` items' waiting bytes, each at most
+// heldAtMost, however long an item's output or one of its sends.
 void RunStreamed(const StreamedRun& run);
 
 }  // namespace kelvaro

@@ -17,6 +17,9 @@ extern "C" void removeTemporaryFilesAndEnd(int signalNumber) {
 
 void InstallSignalCleanup() {
   ::signal(SIGPIPE, SIG_IGN);
+  // A file size limit (ulimit -f) makes the write fail with EFBIG, which
+  // names the cause, rather than end the program with a half-written file.
+  ::signal(SIGXFSZ, SIG_IGN);
   struct sigaction action {};
   action.sa_handler = removeTemporaryFilesAndEnd;
   sigemptyset(&action.sa_mask);

@@ -79,12 +79,14 @@ std::string LyricsFileText(const SongSource& song, LyricsFileForm form) {
 
 void WriteLyricsFile(const std::filesystem::path& target, const std::string& text,
                      ExistingFile existing) {
+  AtomicWrite how;
+  how.existing = existing;
   const auto failure = WriteFileAtomically(
       target,
       [&text](const ByteSink& sink) {
         sink(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
       },
-      existing);
+      how);
   if (failure) {
     throw MidiFileError(ErrorCode::WriteFailed, PathUtf8(target) + ": cannot write: " + *failure);
   }

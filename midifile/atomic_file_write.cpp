@@ -38,7 +38,7 @@ fs::path TemporaryName(std::mt19937_64& random) {
 
 std::optional<std::string> WriteFileAtomically(const fs::path& target,
                                                const std::function<void(const ByteSink&)>& produce,
-                                               ExistingFile existing) {
+                                               const AtomicWrite& how) {
   std::error_code ec;
   if (fs::is_directory(target, ec)) return std::string("it is a folder");
 
@@ -68,8 +68,9 @@ std::optional<std::string> WriteFileAtomically(const fs::path& target,
   });
   flushBuffer();
   if (failed) return temporary->writeFailure();
-  if (auto failure = temporary->flushAndClose(target)) return failure;
-  return temporary->moveOver(target, existing);
+  if (auto failure = temporary->flushAndClose(target, how.permissions)) return failure;
+  if (how.beforeMove) how.beforeMove();
+  return temporary->moveOver(target, how.existing);
 }
 
 }  // namespace kelvaro

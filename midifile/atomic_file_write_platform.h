@@ -19,8 +19,6 @@ namespace kelvaro {
 inline constexpr int kNameAttempts = 100;
 
 inline constexpr const char* kEnding = "the program is ending";
-inline constexpr const char* kAppeared =
-    "a file of that name appeared while it was written, and was left as it is";
 
 // A name not likely to be taken: ".kelvaro-" and six letters or digits, in
 // the native form of a path.
@@ -39,9 +37,12 @@ class TemporaryFile {
   // False on failure, whose reason writeFailure() gives.
   virtual bool write(const std::uint8_t* bytes, std::size_t count) = 0;
   virtual std::string writeFailure() const = 0;
-  // Flushes the bytes to the disk and closes the file; a target written over
-  // gives the file its permissions first.
-  virtual std::optional<std::string> flushAndClose(const std::filesystem::path& target) = 0;
+  // Flushes the bytes to the disk and closes the file. Its permission bits
+  // are never wider than those it was created with, than permissions (when
+  // given), nor than those of a file target names, which it replaces; a link
+  // of target's name lends nothing.
+  virtual std::optional<std::string> flushAndClose(const std::filesystem::path& target,
+                                                   std::optional<unsigned> permissions) = 0;
   // Renames the file to target, over a file of that name or beside it.
   virtual std::optional<std::string> moveOver(const std::filesystem::path& target,
                                               ExistingFile existing) = 0;
@@ -53,5 +54,8 @@ std::unique_ptr<TemporaryFile> NewTemporaryFile();
 // signal handler or a console control thread: one system call, nothing that
 // allocates or locks.
 void RemoveFileWhileEnding(const std::filesystem::path::value_type* name);
+
+// Lets other threads run for about a millisecond, in a signal handler too.
+void PauseWhileEnding();
 
 }  // namespace kelvaro

@@ -1,8 +1,10 @@
 // The temporary file on POSIX systems: created with O_EXCL, flushed with
 // fsync, renamed into place, and its folder flushed after the rename.
 #include <fcntl.h>
+#include <signal.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -18,31 +20,54 @@ namespace fs = std::filesystem;
 
 std::string systemReason(int error) { return std::strerror(error != 0 ? error : EIO); }
 
+// Every signal that can be blocked, blocked on this thread while it lives.
+class SignalsHeld {
+ public:
+  SignalsHeld() {
+    sigset_t all;
+    sigfillset(&all);
+    ::pthread_sigmask(SIG_BLOCK, &all, &previous_);
+  }
+  ~SignalsHeld() { ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+  SignalsHeld(const SignalsHeld&) = delete;
+  SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+ private:
+  sigset_t previous_;
+};
+
 class PosixTemporaryFile final : public TemporaryFile {
  public:
   ~PosixTemporaryFile() override {
     if (fd_ >= 0) ::close(fd_);
     if (!path_.empty()) ::unlink(path_.c_str());
-    ForgetTemporaryFile(slot_);
+    ForgetTemporaryFile(note_);
   }
 
   std::optional<std::string> create(const fs::path& folder, std::mt19937_64& random) override {
     folder_ = folder;
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
       const fs::path candidate = folder / TemporaryName(random);
-      // Mode 0666 as for any new file: the umask decides, as it would for
-      // the target written directly.
-      const int slot = ReserveTemporaryFile(candidate);
-      if (slot == kProgramEnding) return std::string(kEnding);
-      fd_ = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-      if (fd_ >= 0) {
-        path_ = candidate;
-        slot_ = slot;
-        HoldTemporaryFile(slot_);
-        return std::nullopt;
+      int error = 0;
+      {
+        // No handler runs on this thread between noting the name and the
+        // file existing, so one that ends the program always finds the file
+        // noted and whole, or not created.
+        const SignalsHeld held;
+        TemporaryFileNote* note = NoteTemporaryFile(candidate);
+        if (note == nullptr) return std::string(kEnding);
+        // Mode 0666 as for any new file: the umask decides, as it would for
+        // the target written directly.
+        fd_ = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        error = errno;
+        if (fd_ >= 0) {
+          path_ = candidate;
+          note_ = note;
+          HoldTemporaryFile(note_);
+          return std::nullopt;
+        }
+        ForgetTemporaryFile(note);
       }
-      const int error = errno;
-      ForgetTemporaryFile(slot);
       errno = error;
       if (errno != EEXIST) break;
     }
@@ -64,10 +89,18 @@ class PosixTemporaryFile final : public TemporaryFile {
   }
   std::string writeFailure() const override { return systemReason(error_); }
 
-  std::optional<std::string> flushAndClose(const fs::path& target) override {
-    // A file written over keeps its permissions.
-    struct stat existing {};
-    if (::stat(target.c_str(), &existing) == 0 && ::fchmod(fd_, existing.st_mode & 07777) != 0)
+  std::optional<std::string> flushAndClose(const fs::path& target,
+                                           std::optional<unsigned> permissions) override {
+    // A private song gets a private copy, and a file written over stays as
+    // private as it was. lstat: a link's target is not what is replaced.
+    unsigned allowed = 0777u;
+    if (permissions) allowed &= *permissions;
+    struct stat replaced {};
+    if (::lstat(target.c_str(), &replaced) == 0 && S_ISREG(replaced.st_mode))
+      allowed &= replaced.st_mode;
+    struct stat created {};
+    if (allowed != 0777u &&
+        (::fstat(fd_, &created) != 0 || ::fchmod(fd_, created.st_mode & allowed & 0777u) != 0))
       return systemReason(errno);
     if (::fsync(fd_) != 0) return systemReason(errno);
     const int closed = ::close(fd_);
@@ -123,12 +156,17 @@ class PosixTemporaryFile final : public TemporaryFile {
   fs::path path_;
   int fd_ = -1;
   int error_ = 0;
-  int slot_ = -1;
+  TemporaryFileNote* note_ = nullptr;
 };
 
 }  // namespace
 
 void RemoveFileWhileEnding(const fs::path::value_type* name) { ::unlink(name); }
+
+void PauseWhileEnding() {
+  const timespec pause{0, 1'000'000};
+  ::nanosleep(&pause, nullptr);
+}
 
 std::unique_ptr<TemporaryFile> NewTemporaryFile() { return std::make_unique<PosixTemporaryFile>(); }
 

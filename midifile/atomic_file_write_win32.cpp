@@ -32,25 +32,27 @@ class Win32TemporaryFile final : public TemporaryFile {
       SetFileAttributesW(path_.c_str(), FILE_ATTRIBUTE_NORMAL);
       DeleteFileW(path_.c_str());
     }
-    ForgetTemporaryFile(slot_);
+    ForgetTemporaryFile(note_);
   }
 
   std::optional<std::string> create(const fs::path& folder, std::mt19937_64& random) override {
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
       const fs::path candidate = folder / TemporaryName(random);
-      const int slot = ReserveTemporaryFile(candidate);
-      if (slot == kProgramEnding) return std::string(kEnding);
+      // Ctrl-C arrives on a thread of its own, which waits while this one
+      // creates the file.
+      TemporaryFileNote* note = NoteTemporaryFile(candidate);
+      if (note == nullptr) return std::string(kEnding);
       // Shared for deletion only, so that an interrupt can remove it.
       handle_ = CreateFileW(candidate.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr,
                             CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
       if (handle_ != INVALID_HANDLE_VALUE) {
         path_ = candidate;
-        slot_ = slot;
-        HoldTemporaryFile(slot_);
+        note_ = note;
+        HoldTemporaryFile(note_);
         return std::nullopt;
       }
       const DWORD error = GetLastError();
-      ForgetTemporaryFile(slot);
+      ForgetTemporaryFile(note);
       SetLastError(error);
       if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) break;
     }
@@ -72,16 +74,24 @@ class Win32TemporaryFile final : public TemporaryFile {
   }
   std::string writeFailure() const override { return systemReason(error_); }
 
-  std::optional<std::string> flushAndClose(const fs::path& target) override {
+  std::optional<std::string> flushAndClose(const fs::path& target,
+                                           std::optional<unsigned> permissions) override {
     const bool flushed = FlushFileBuffers(handle_);
     const DWORD error = GetLastError();
     CloseHandle(handle_);
     handle_ = INVALID_HANDLE_VALUE;
     if (!flushed) return systemReason(error);
-    // A file written over keeps its permissions (the read-only attribute).
-    std::error_code ec;
-    const auto existing = fs::status(target, ec);
-    if (!ec && fs::exists(existing)) fs::permissions(path_, existing.permissions(), ec);
+    // The permission bits Windows has are the read-only attribute: a
+    // read-only source gives a read-only copy, and a read-only file written
+    // over stays read-only. A link of the target's name lends nothing.
+    const DWORD replaced = GetFileAttributesW(target.c_str());
+    const bool replacedReadOnly = replaced != INVALID_FILE_ATTRIBUTES &&
+                                  (replaced & FILE_ATTRIBUTE_REPARSE_POINT) == 0 &&
+                                  (replaced & FILE_ATTRIBUTE_READONLY) != 0;
+    const bool sourceReadOnly = permissions && (*permissions & 0222u) == 0;
+    if ((replacedReadOnly || sourceReadOnly) &&
+        !SetFileAttributesW(path_.c_str(), FILE_ATTRIBUTE_READONLY))
+      return systemReason(GetLastError());
     return std::nullopt;
   }
 
@@ -108,7 +118,7 @@ class Win32TemporaryFile final : public TemporaryFile {
   fs::path path_;
   HANDLE handle_ = INVALID_HANDLE_VALUE;
   DWORD error_ = 0;
-  int slot_ = -1;
+  TemporaryFileNote* note_ = nullptr;
 };
 
 }  // namespace
@@ -116,6 +126,8 @@ class Win32TemporaryFile final : public TemporaryFile {
 // The writer's handle allows deletion: the file goes when the program ends
 // and the handle is closed.
 void RemoveFileWhileEnding(const fs::path::value_type* name) { DeleteFileW(name); }
+
+void PauseWhileEnding() { Sleep(1); }
 
 std::unique_ptr<TemporaryFile> NewTemporaryFile() { return std::make_unique<Win32TemporaryFile>(); }
 

@@ -19,8 +19,11 @@ FileAtPath CompareFileAtPath(const std::filesystem::path& path,
   std::error_code ec;
   const auto status = std::filesystem::symlink_status(path, ec);
   if (ec || !std::filesystem::exists(status)) return FileAtPath::Absent;
-  if (!std::filesystem::is_regular_file(std::filesystem::status(path, ec)) || ec)
-    return FileAtPath::OtherContent;
+  const auto target = std::filesystem::status(path, ec);
+  // A link that leads nowhere is a name taken by something other than the copy.
+  if (ec) return FileAtPath::OtherContent;
+  if (std::filesystem::is_directory(target)) return FileAtPath::Folder;
+  if (!std::filesystem::is_regular_file(target)) return FileAtPath::NotAFile;
   std::ifstream in(path, std::ios::binary);
   if (!in) return FileAtPath::OtherContent;
 

@@ -12,7 +12,9 @@ namespace kelvaro {
 enum class FileAtPath {
   Absent,        // nothing has the name
   SameBytes,     // a file holding exactly what produce gives
-  OtherContent,  // anything else: other bytes, a folder, a file that cannot be read
+  OtherContent,  // a file with other bytes, or one that cannot be read
+  Folder,        // a folder: never replaced
+  NotAFile,      // a FIFO, a device or a socket: never replaced, never opened
 };
 
 FileAtPath CompareFileAtPath(const std::filesystem::path& path,

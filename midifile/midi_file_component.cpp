@@ -1,12 +1,16 @@
 #include "midifile/midi_file_component.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <limits>
 #include <system_error>
+#include <thread>
 
 #include "midifile/atomic_file_write.h"
+#include "midifile/file_state.h"
 #include "midifile/path_utf8.h"
 #include "midifile/smf_layout.h"
 #include "midifile/smf_writer.h"
@@ -18,6 +22,15 @@ namespace {
 
 constexpr std::uint32_t kMaxVarLen = 0x0FFFFFFF;
 
+// A file stamped while it was read is read again once the clock has moved
+// past its stamp (a tick, a few milliseconds at most), this many times at most.
+constexpr int kReadAttempts = 4;
+constexpr int kTickPauses = 50;
+
+std::string ChangedWhileRead(const std::filesystem::path& file) {
+  return PathUtf8(file) + " changed while it was read";
+}
+
 std::string offsetText(std::size_t offset) { return "byte offset " + std::to_string(offset); }
 
 }  // namespace
@@ -28,6 +41,8 @@ struct MidiFileComponent::State {
   std::size_t size = 0;
   SmfLayout layout;
   SysExEdits edits;
+  // The file as it was when read whole; none for standard input.
+  std::optional<FileState> source;
 
   int currentTrack = 0;  // 0: none selected
   TrackIndex index;
@@ -101,6 +116,72 @@ void MidiFileComponent::Operation(int operation) {
   }
 }
 
+// Reads the file whole and checks that it was the same file, with the same
+// size and time stamp, before and after. A write that the time stamp cannot
+// show (one in the same clock tick as the read) is ruled out by reading again
+// once the tick is over, so that any later write changes the stamp: the check
+// before the copy takes its name relies on that.
+void MidiFileComponent::readStably(State& state) const {
+  const std::string name = PathUtf8(path_);
+  for (int attempt = 1;; ++attempt) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path_, ec))
+      fail(ErrorCode::FileUnreadable, name + ": cannot open: it is a folder, not a file");
+    const std::optional<FileState> before = StateOfFile(path_);
+    if (!before) {
+      static_cast<void>(std::filesystem::file_size(path_, ec));
+      fail(ErrorCode::FileUnreadable,
+           name + ": cannot open: " + (ec ? ec.message() : std::string("it cannot be found")));
+    }
+    // A FIFO or a device has no size to check a read against ("-" reads
+    // standard input).
+    if (!before->regular)
+      fail(ErrorCode::FileUnreadable,
+           name + ": cannot open: it is not a regular file (a FIFO, a device or a socket)");
+    // Event offsets are kept in 32 bits.
+    if (before->size > std::numeric_limits<std::uint32_t>::max())
+      fail(ErrorCode::FileUnreadable, name + ": cannot open: the file is larger than 4 GiB");
+    const std::int64_t start = FileClockNowCoarse();
+
+    errno = 0;
+    std::ifstream in(path_, std::ios::binary);
+    if (!in)
+      fail(ErrorCode::FileUnreadable,
+           name + ": cannot open: " + std::strerror(errno ? errno : EIO));
+    // Its start first: a large file that is no MIDI file is not read whole.
+    const std::size_t size = static_cast<std::size_t>(before->size);
+    std::uint8_t head[kSmfStartSize];
+    in.read(reinterpret_cast<char*>(head),
+            static_cast<std::streamsize>(std::min(size, sizeof head)));
+    const std::size_t headRead = static_cast<std::size_t>(in.gcount());
+    if (const auto notMidi = NotMidiByItsStart(head, headRead);
+        notMidi && headRead == std::min(size, sizeof head))
+      fail(ErrorCode::NotMidiFile, name + ": not a Standard MIDI File: " + notMidi->cause);
+
+    state.size = size;
+    state.bytes.reset(new std::uint8_t[size ? size : 1]);
+    std::memcpy(state.bytes.get(), head, headRead);
+    in.read(reinterpret_cast<char*>(state.bytes.get() + headRead),
+            static_cast<std::streamsize>(size - headRead));
+    const bool whole = headRead + static_cast<std::size_t>(in.gcount()) == size &&
+                       in.peek() == std::ifstream::traits_type::eof();
+    if (in.bad())
+      fail(ErrorCode::FileUnreadable,
+           name + ": cannot read: " + std::strerror(errno ? errno : EIO));
+    const std::optional<FileState> after = StateOfFile(path_);
+    if (!whole || !after || !after->sameContentAs(*before))
+      fail(ErrorCode::FileUnreadable, ChangedWhileRead(path_));
+    if (after->modified < start || after->modified > FileClockNowFine()) {
+      state.source = after;
+      return;
+    }
+    if (attempt == kReadAttempts) fail(ErrorCode::FileUnreadable, ChangedWhileRead(path_));
+    // Read again as soon as a write now would get a later stamp.
+    for (int pause = 0; pause < kTickPauses && FileClockNowCoarse() <= after->modified; ++pause)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
 void MidiFileComponent::openFile() {
   state_.reset();
   syncCurrentTrack();
@@ -119,27 +200,7 @@ void MidiFileComponent::openFile() {
     state->bytes.reset(new std::uint8_t[state->size ? state->size : 1]);
     std::memcpy(state->bytes.get(), given.data(), given.size());
   } else {
-    std::error_code ec;
-    if (std::filesystem::is_directory(path_, ec))
-      fail(ErrorCode::FileUnreadable, name + ": cannot open: it is a folder, not a file");
-    const std::uintmax_t size = std::filesystem::file_size(path_, ec);
-    if (ec) fail(ErrorCode::FileUnreadable, name + ": cannot open: " + ec.message());
-    // Event offsets are kept in 32 bits.
-    if (size > std::numeric_limits<std::uint32_t>::max())
-      fail(ErrorCode::FileUnreadable, name + ": cannot open: the file is larger than 4 GiB");
-
-    state->size = static_cast<std::size_t>(size);
-    state->bytes.reset(new std::uint8_t[state->size ? state->size : 1]);
-    errno = 0;
-    std::ifstream in(path_, std::ios::binary);
-    if (!in)
-      fail(ErrorCode::FileUnreadable,
-           name + ": cannot open: " + std::strerror(errno ? errno : EIO));
-    in.read(reinterpret_cast<char*>(state->bytes.get()), static_cast<std::streamsize>(state->size));
-    if (static_cast<std::size_t>(in.gcount()) != state->size)
-      fail(ErrorCode::FileUnreadable,
-           name +
-               ": cannot read: " + (errno ? std::strerror(errno) : "the file changed while read"));
+    readStably(*state);
   }
 
   LayoutResult result = ReadSmfLayout(state->bytes.get(), state->size);
@@ -294,9 +355,35 @@ FileAtPath MidiFileComponent::CompareFileAtPath() const {
 
 void MidiFileComponent::writeFile() {
   const SmfWritePlan plan = planWrite();
+  const State& s = *state_;
+  AtomicWrite how;
+  how.existing = existingOnWrite_;
+  if (s.source) {
+    how.permissions = s.source->permissions;
+    // A copy made from a file that has changed since it was read would mix
+    // two versions of it, or hold bytes neither had.
+    how.beforeMove = [this, &s] {
+      const std::optional<FileState> now = StateOfFile(s.openedPath);
+      if (!now || !now->sameContentAs(*s.source))
+        fail(ErrorCode::WriteFailed, ChangedWhileRead(s.openedPath));
+    };
+  }
+  foundCopyInPlace_ = false;
   const auto failure = WriteFileAtomically(
-      path_, [this, &plan](const ByteSink& sink) { produceFile(plan, sink); }, existingOnWrite_);
-  if (failure) fail(ErrorCode::WriteFailed, PathUtf8(path_) + ": cannot write: " + *failure);
+      path_, [this, &plan](const ByteSink& sink) { produceFile(plan, sink); }, how);
+  if (!failure) {
+    // Saved over the file it was read from: that is the file now, and a
+    // later write compares against it.
+    if (s.source && path_ == s.openedPath) state_->source = StateOfFile(s.openedPath);
+    return;
+  }
+  // Another run may have written the same copy meanwhile: it is in place.
+  if (*failure == kAppeared && existingOnWrite_ == ExistingFile::Keep &&
+      CompareFileAtPath() == FileAtPath::SameBytes) {
+    foundCopyInPlace_ = true;
+    return;
+  }
+  fail(ErrorCode::WriteFailed, PathUtf8(path_) + ": cannot write: " + *failure);
 }
 
 }  // namespace kelvaro

@@ -115,6 +115,10 @@ class MidiFileComponent {
   // Whether operation 11 replaces a file that has FilePath's name (the
   // default, a plain save) or keeps it and fails.
   void ExistingFileOnWrite(ExistingFile existing) { existingOnWrite_ = existing; }
+  // Whether the last operation 11, told to keep a file of its name, found
+  // one with the same bytes put there while it wrote (by another run), and
+  // wrote nothing.
+  bool FoundCopyInPlace() const { return foundCopyInPlace_; }
 
   // Bytes that the next open reads in place of the file at FilePath, which
   // still names them in messages and in the report: a file that arrives on
@@ -138,6 +142,7 @@ class MidiFileComponent {
   // nothing when no track is selected.
   void syncCurrentTrack();
   void openFile();
+  void readStably(State& state) const;
   void storeSysEx();
   SmfWritePlan planWrite() const;
   // The bytes the copy holds under plan, to sink.
@@ -152,6 +157,7 @@ class MidiFileComponent {
   std::unique_ptr<State> state_;
   std::optional<std::string> bytesToOpen_;
   ExistingFile existingOnWrite_ = ExistingFile::Replace;
+  bool foundCopyInPlace_ = false;
 
   // Walking a track is the hot path (tens of millions of messages in large
   // files): the current track's index is mirrored here so that choosing a

@@ -103,4 +103,16 @@ LayoutResult ReadSmfLayout(const std::uint8_t* data, std::size_t size) {
   return {std::move(layout), std::nullopt};
 }
 
+std::optional<LayoutError> NotMidiByItsStart(const std::uint8_t* start, std::size_t size) {
+  size = std::min(size, kSmfStartSize);
+  ByteCursor probe(start, 0, size);
+  if (probe.startsWith("MThd")) return std::nullopt;
+  if (probe.startsWith("RIFF")) {
+    // An RMID file's MIDI data may lie anywhere in it: only its "RMID" is known here.
+    ByteCursor form(start, 8, size);
+    if (size < kSmfStartSize || form.startsWith("RMID")) return std::nullopt;
+  }
+  return ReadSmfLayout(start, size).error;
+}
+
 }  // namespace kelvaro

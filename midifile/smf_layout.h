@@ -50,4 +50,14 @@ struct LayoutResult {
 
 LayoutResult ReadSmfLayout(const std::uint8_t* data, std::size_t size);
 
+// The bytes at a file's start that tell whether it can be a MIDI file at all:
+// "MThd", or "RIFF", a size and "RMID".
+inline constexpr std::size_t kSmfStartSize = 12;
+
+// Given a file's first kSmfStartSize bytes (or all of it, when shorter), the
+// error ReadSmfLayout gives for the whole file when it cannot be a MIDI file
+// whatever follows; nullopt when it may be one. Lets a large file that is no
+// MIDI file be refused before it is read whole.
+std::optional<LayoutError> NotMidiByItsStart(const std::uint8_t* start, std::size_t size);
+
 }  // namespace kelvaro

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "midifile/file_state.h"
 #include "midifile/path_utf8.h"
 #include "text/encoding_guess.h"
 #include "text/text_forms.h"
@@ -75,14 +76,26 @@ void addOwnLine(ReportWindow& window, std::string_view line) {
 
 // The copy never replaces a file it did not write unless the window says so:
 // a file that already holds the copy's bytes is left untouched (running the
-// conversion again changes nothing), and a file that appears while the copy
-// is written is kept.
-void writeNewFile(MidiFileComponent& mf1, ReportWindow& window) {
-  mf1.FilePath(NewFileName(mf1.FilePath()));
-  switch (mf1.CompareFileAtPath()) {
+// conversion again changes nothing), a folder or a FIFO of its name is never
+// replaced, and a file that appears while the copy is written is kept.
+void writeNewFile(const std::filesystem::path& scanned, MidiFileComponent& mf1,
+                  ReportWindow& window) {
+  mf1.FilePath(NewFileName(scanned));
+  const FileAtPath existing = mf1.CompareFileAtPath();
+  switch (existing) {
     case FileAtPath::SameBytes:
       window.newFileAlreadyThere(mf1.FilePath());
       return;
+    case FileAtPath::Folder:
+    case FileAtPath::NotAFile:
+      throw MidiFileError(ErrorCode::WriteFailed,
+                          PathUtf8(mf1.FilePath()) + ": cannot write the copy of " +
+                              PathUtf8(scanned) + ": " +
+                              (existing == FileAtPath::Folder
+                                   ? "a folder has that name"
+                                   : "something that is not a file (a FIFO, a device or a "
+                                     "socket) has that name") +
+                              "; it was left as it is");
     case FileAtPath::OtherContent:
       if (!window.replaceExistingFile(mf1.FilePath())) return;
       mf1.ExistingFileOnWrite(ExistingFile::Replace);
@@ -92,6 +105,8 @@ void writeNewFile(MidiFileComponent& mf1, ReportWindow& window) {
       break;
   }
   mf1.Operation(kOperationWrite);
+  // Another run put the same copy there while this one wrote it.
+  if (mf1.FoundCopyInPlace()) window.newFileAlreadyThere(mf1.FilePath());
 }
 
 }  // namespace
@@ -194,8 +209,38 @@ void ScanFile(const std::filesystem::path& currentFileName, MidiFileComponent& m
   AddReportLine(window, "");
   addOwnLine(window, " End of MID File");
 
-  if (window.writeNewFileChecked()) writeNewFile(mf1, window);
+  if (window.writeNewFileChecked()) writeNewFile(currentFileName, mf1, window);
   mf1.Operation(kOperationClose);
+}
+
+// The first SysEx in track and message order is the one the scan replaces,
+// whatever MIDI port event sends a track back to its start; every track is
+// decoded, as the scan fails on a track it cannot decode and writes nothing.
+bool HoldsCopyOf(const std::filesystem::path& file, const std::filesystem::path& original) {
+  const auto fileState = StateOfFile(file);
+  const auto originalState = StateOfFile(original);
+  if (!fileState || !originalState || fileState->identity == originalState->identity) return false;
+  try {
+    MidiFileComponent mf1;
+    mf1.FilePath(original);
+    mf1.Operation(kOperationOpen);
+    bool replaced = false;
+    for (int track = 1; track <= mf1.TrackCount(); ++track) {
+      mf1.CurrentTrack(track);
+      const std::int32_t messageCount = mf1.MessageCount();
+      for (std::int32_t message = 1; message <= messageCount && !replaced; ++message) {
+        mf1.CurrentMessage(message);
+        if (mf1.StatusByte() != kStatusSysEx) continue;
+        mf1.SysExData(gmSystemOn());
+        mf1.Operation(kOperationStoreSysEx);
+        replaced = true;
+      }
+    }
+    mf1.FilePath(file);
+    return mf1.CompareFileAtPath() == FileAtPath::SameBytes;
+  } catch (const std::exception&) {
+    return false;
+  }
 }
 
 }  // namespace kelvaro

@@ -20,6 +20,11 @@ void AddReportLine(ReportWindow& window, std::string_view line);
 void ScanFile(const std::filesystem::path& currentFileName, MidiFileComponent& mf1,
               ReportWindow& window);
 
+// Whether file holds exactly the copy that ScanFile, with "Write new file?"
+// checked, writes of original. Writes nothing; false when either cannot be
+// read whole, or when both names are one file.
+bool HoldsCopyOf(const std::filesystem::path& file, const std::filesystem::path& original);
+
 // The name the rewritten copy is written under: the path less its last four
 // characters, followed by "1.mid" (song.kar gives song1.mid).
 std::filesystem::path NewFileName(const std::filesystem::path& scanned);

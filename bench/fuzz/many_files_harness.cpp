@@ -77,10 +77,18 @@ Run runIn(const fs::path& folder, kelvaro::CommandLine commandLine) {
 void checkSummary(const Run& run, const std::string& what) {
   const auto start = run.err.rfind('\n', run.err.size() - 2);
   const std::string last = run.err.substr(start == std::string::npos ? 0 : start + 1);
-  unsigned files = 0, read = 0, written = 0, failed = 0;
-  require(std::sscanf(last.c_str(), "kelvaro: %u files: %u read, %u written, %u failed", &files,
-                      &read, &written, &failed) == 4,
-          what + ": no summary line: " + last);
+  unsigned files = 0, read = 0, written = 0, there = 0, converted = 0, failed = 0;
+  // With --write-new-file the copies already there and the files already
+  // converted are counted apart.
+  const bool counted =
+      std::sscanf(last.c_str(),
+                  "kelvaro: %u files: %u read, %u written, %u already there, %u already "
+                  "converted, %u failed",
+                  &files, &read, &written, &there, &converted, &failed) == 6 ||
+      std::sscanf(last.c_str(), "kelvaro: %u files: %u read, %u written, %u failed", &files, &read,
+                  &written, &failed) == 4;
+  require(counted, what + ": no summary line: " + last);
+  require(converted <= read, what + ": more files already converted than read");
   require(files == kNames.size() && read + failed == files, what + ": the counts do not add up");
   require((run.status == 0) == (failed == 0), what + ": exit status against the failures");
   require((failed == 0) == (start == std::string::npos), what + ": messages without a failure");

@@ -135,7 +135,9 @@ TEST_F(KelvaroCollection, WriteNewFileOverAFolderWritesEachCopyBesideItsFile) {
   }
   const Outcome r = run({"--report", "--write-new-file", "-r", "songs"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(lastLine(r.err), "kelvaro: 6 files: 4 read, 4 written, 2 failed\n");
+  EXPECT_EQ(
+      lastLine(r.err),
+      "kelvaro: 6 files: 4 read, 4 written, 0 already there, 0 already converted, 2 failed\n");
 
   std::set<std::filesystem::path> added;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(dir / "songs")) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #ifndef _WIN32
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -109,7 +110,10 @@ TEST_P(KelvaroInRunCopies, AFileOfTheRunIsNeverReplaced) {
                               below("songs", "x.mid") + ": " + below("songs", "x.kar") +
                               ", earlier in this run, has a copy of the same name; nothing was "
                               "written\n";
-  EXPECT_EQ(r.err, inRun + claimed + "kelvaro: 4 files: 2 read, 2 written, 2 failed\n");
+  EXPECT_EQ(
+      r.err,
+      inRun + claimed +
+          "kelvaro: 4 files: 2 read, 2 written, 0 already there, 0 already converted, 2 failed\n");
 
   // The same output from the same folder at one job.
   removeCopies();
@@ -121,6 +125,77 @@ TEST_P(KelvaroInRunCopies, AFileOfTheRunIsNeverReplaced) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Jobs, KelvaroInRunCopies, ::testing::Values("1", "8"));
+
+#ifndef _WIN32
+// A folder or a FIFO with the copy's name is never replaced, even with
+// --overwrite, and the message says what is there; a FIFO is not opened.
+struct NotAFileCase {
+  const char* name;
+  bool folder;
+  const char* what;
+};
+
+class KelvaroCopyNameTaken : public KelvaroCommandLine,
+                             public ::testing::WithParamInterface<NotAFileCase> {};
+
+TEST_P(KelvaroCopyNameTaken, ByAFolderOrAFifoFailsAndLeavesIt) {
+  write("song.mid", twoTrackSong());
+  if (GetParam().folder) {
+    std::filesystem::create_directory(dir / "song1.mid");
+  } else {
+    ASSERT_EQ(::mkfifo((dir / "song1.mid").c_str(), 0644), 0);
+  }
+  for (const bool overwrite : {false, true}) {
+    std::vector<std::string> arguments = {"--report", "--write-new-file", "song.mid"};
+    if (overwrite) arguments.push_back("--overwrite");
+    Start start;
+    start.seconds = 20;
+    const Outcome r = run(arguments, start);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, std::string("song1.mid: cannot write the copy of song.mid: ") +
+                         GetParam().what + " has that name; it was left as it is\n");
+    const auto status = std::filesystem::symlink_status(dir / "song1.mid");
+    EXPECT_EQ(std::filesystem::is_directory(status), GetParam().folder);
+    EXPECT_EQ(std::filesystem::is_fifo(status), !GetParam().folder);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, KelvaroCopyNameTaken,
+    ::testing::Values(NotAFileCase{"Folder", true, "a folder"},
+                      NotAFileCase{"Fifo", false,
+                                   "something that is not a file (a FIFO, a device or a socket)"}),
+    [](const auto& instance) { return std::string(instance.param.name); });
+
+// Two runs writing the same copy at once: the one that finds the copy put in
+// place by the other while it wrote has nothing left to do, and says so
+// with status 0.
+TEST_F(KelvaroCommandLine, TwoRunsWritingTheSameCopyBothSucceed) {
+  Track track;
+  track.sysex(0, kGsReset).sysex(0, smf::Bytes(std::size_t{1} << 18, '\x11') + "\xF7").endOfTrack();
+  write("song.mid", smf::file(0, 96, {track}));
+  const std::string one =
+      quoted(KELVARO_EXECUTABLE) + " --report --write-new-file song.mid >/dev/null 2>>err.txt";
+  for (int round = 0; round < 8; ++round) {
+    const std::string command = "cd " + quoted(dir.path().string()) + " && { " + one + " & p=$!; " +
+                                one + " & q=$!; wait $p && wait $q; }";
+    EXPECT_EQ(std::system(command.c_str()), 0) << smf::readFile(dir / "err.txt");
+    std::filesystem::remove(dir / "song1.mid");
+  }
+}
+
+// Standard input that is no MIDI file is refused from its first bytes, so
+// an endless stream does not fill memory.
+TEST_F(KelvaroCommandLine, EndlessStandardInputThatIsNotMidiIsRefusedAtOnce) {
+  const std::string command = "cd " + quoted(dir.path().string()) + " && yes | timeout 20 " +
+                              quoted(KELVARO_EXECUTABLE) + " --report - >/dev/null 2>err.txt";
+  const int wait = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(wait));
+  EXPECT_EQ(WEXITSTATUS(wait), 1);
+  EXPECT_EQ(smf::readFile(dir / "err.txt"),
+            "-: not a Standard MIDI File: it does not start with an \"MThd\" header chunk\n");
+}
+#endif
 
 #ifndef _WIN32
 // Temporary files left by a run that ends early, in a folder of copies.

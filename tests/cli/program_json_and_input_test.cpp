@@ -80,7 +80,9 @@ TEST_F(KelvaroCollection, JsonWithLyricsAndTheNewFile) {
                 "           Track Format:  0 Time Format:  96", "",
                 "          La la", "          caf\u00e9", "          "],
       "times": [null, null, null, null, 0.0, 0.0, null]})"));
-  EXPECT_EQ(r.err, "kelvaro: 2 files: 2 read, 2 written, 0 failed\n");
+  EXPECT_EQ(
+      r.err,
+      "kelvaro: 2 files: 2 read, 2 written, 0 already there, 0 already converted, 0 failed\n");
 }
 
 TEST_F(KelvaroCollection, JsonOfOneFileIsOneLineWithoutASummary) {
@@ -147,6 +149,10 @@ TEST_F(KelvaroCommandLine, JsonGivesTheBytesOfANameThatIsNotUtf8) {
   EXPECT_EQ(r.status, 0) << r.err;
   const auto object = nlohmann::json::parse(r.out);
   EXPECT_EQ(object.at("path_hex"), "63 61 66 E9 2E 6D 69 64");
+  // The copy's name too.
+  const auto copy =
+      nlohmann::json::parse(run({"--json", "--report", "--write-new-file", "caf\xE9.mid"}).out);
+  EXPECT_EQ(copy.at("new_file_hex"), "63 61 66 E9 31 2E 6D 69 64");
   write("plain.mid", twoTrackSong());
   EXPECT_FALSE(
       nlohmann::json::parse(run({"--json", "--report", "plain.mid"}).out).contains("path_hex"));

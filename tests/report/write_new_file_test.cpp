@@ -120,3 +120,45 @@ INSTANTIATE_TEST_SUITE_P(Names, CopyNameTest,
                          [](const auto& instance) { return std::string(instance.param.label); });
 
 }  // namespace
+
+smf::Bytes plainSong() {
+  Track track;
+  track.trackName("Plain").noteOn(0, 0, 60, 100).endOfTrack();
+  return smf::file(0, 96, {track});
+}
+
+// A file that holds exactly the copy the scan writes of another is known as
+// that copy, so that a conversion run again makes no copy of a copy.
+struct HoldsCopyCase {
+  const char* label;
+  smf::Bytes original;
+  smf::Bytes candidate;  // empty: the copy the scan writes
+  bool holds;
+};
+
+void PrintTo(const HoldsCopyCase& c, std::ostream* out) { *out << c.label; }
+
+class HoldsCopyTest : public ScanTest, public ::testing::WithParamInterface<HoldsCopyCase> {};
+
+TEST_P(HoldsCopyTest, OnlyTheScansOwnCopyIsTheCopy) {
+  const HoldsCopyCase& c = GetParam();
+  const auto original = write("song.kar", c.original);
+  if (c.candidate.empty()) {
+    window.checked = true;
+    kelvaro::ScanFile(original, mf1, window);
+  } else {
+    write("song1.mid", c.candidate);
+  }
+  EXPECT_EQ(kelvaro::HoldsCopyOf(dir / "song1.mid", original), c.holds);
+  EXPECT_FALSE(kelvaro::HoldsCopyOf(original, original)) << "a file is not its own copy";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, HoldsCopyTest,
+    ::testing::Values(
+        HoldsCopyCase{"ScansCopy", setupSong(kGsReset), {}, true},
+        HoldsCopyCase{"WrittenByHand", setupSong(kGsReset), setupSong(kSystemOn), true},
+        HoldsCopyCase{"OriginalUnchanged", setupSong(kGsReset), setupSong(kGsReset), false},
+        HoldsCopyCase{"NoSysExSoTheSameBytes", plainSong(), plainSong(), true},
+        HoldsCopyCase{"OtherSong", setupSong(kGsReset), "not a MIDI file", false}),
+    [](const auto& instance) { return std::string(instance.param.label); });

@@ -221,25 +221,18 @@ struct WindowRun {
   long lines;
 };
 
-WindowRun timeReportWindow(AnsweringDialogs& dialogs) {
-  kelvaro::UiLoop loop([] {});
-  kelvaro::MainForm form(dialogs, loop);
-  form.show();
-  QApplication::processEvents();
-  auto* open = form.findChild<QPushButton*>(QStringLiteral("Command2"));
-  auto* box = form.findChild<kelvaro::TextView*>(QStringLiteral("Text1"));
-  if (!open || !box) {
-    std::fprintf(stderr, "MainForm has no Command2 or Text1\n");
-    std::exit(1);
-  }
+// One run of a window's command, from its start until the box is painted
+// with all it holds.
+template <typename Command>
+WindowRun timeWindowRun(const AnsweringDialogs& dialogs, kelvaro::TextView* box, Command command) {
   RunWatch watch(box);
   watch.start();
   resetPeakResident();
   const double before = residentBytes("VmRSS:");
   const double startCpu = threadCpuSeconds();
-  auto start = Clock::now();
-  open->click();
-  QApplication::processEvents();  // the box painted with the whole report
+  const auto start = Clock::now();
+  command();
+  QApplication::processEvents();  // the box painted with all it holds
   const Timing timing{seconds(Clock::now() - start), threadCpuSeconds() - startCpu};
   watch.stop();
   if (dialogs.failed) std::exit(1);
@@ -251,6 +244,20 @@ WindowRun timeReportWindow(AnsweringDialogs& dialogs) {
           static_cast<long>(box->lineCount())};
 }
 
+WindowRun timeReportWindow(AnsweringDialogs& dialogs) {
+  kelvaro::UiLoop loop([] {});
+  kelvaro::MainForm form(dialogs, loop);
+  form.show();
+  QApplication::processEvents();
+  auto* open = form.findChild<QPushButton*>(QStringLiteral("Command2"));
+  auto* box = form.findChild<kelvaro::TextView*>(QStringLiteral("Text1"));
+  if (!open || !box) {
+    std::fprintf(stderr, "MainForm has no Command2 or Text1\n");
+    std::exit(1);
+  }
+  return timeWindowRun(dialogs, box, [open] { open->click(); });
+}
+
 WindowRun timeLyricsWindow(AnsweringDialogs& dialogs, const std::filesystem::path& file) {
   kelvaro::UiLoop loop([] {});
   kelvaro::EncodingChoice encodingChoice;
@@ -260,23 +267,7 @@ WindowRun timeLyricsWindow(AnsweringDialogs& dialogs, const std::filesystem::pat
     std::fprintf(stderr, "LyricsForm has no Text1\n");
     std::exit(1);
   }
-  RunWatch watch(box);
-  watch.start();
-  resetPeakResident();
-  const double before = residentBytes("VmRSS:");
-  const double startCpu = threadCpuSeconds();
-  auto start = Clock::now();
-  form.LyricsCommand(file);
-  QApplication::processEvents();  // the box painted with all the lyrics
-  const Timing timing{seconds(Clock::now() - start), threadCpuSeconds() - startCpu};
-  watch.stop();
-  if (dialogs.failed) std::exit(1);
-  return {timing,
-          residentBytes("VmHWM:") - before,
-          watch.firstPaint(),
-          watch.longestGap(),
-          watch.longestCpuGap(),
-          static_cast<long>(box->lineCount())};
+  return timeWindowRun(dialogs, box, [&form, &file] { form.LyricsCommand(file); });
 }
 
 // Qt taking the whole text at once into a box like the window's, painted.

@@ -4,28 +4,10 @@
 
 #include "midifile/midi_file_component.h"
 #include "midifile/path_utf8.h"
+#include "text/utf8.h"
 
 namespace kelvaro {
 namespace {
-
-// The UTF-8 sequence of a code point.
-void appendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
-}
 
 char32_t lowerCase(char32_t c) {
   if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7) ||
@@ -61,7 +43,7 @@ std::string FoldedCase(const std::string& utf8) {
       c = (c << 6) | (next & 0x3F);
     }
     if (valid) {
-      appendUtf8(folded, lowerCase(c));
+      AppendUtf8(folded, lowerCase(c));
       i += length;
     } else {
       // A byte that is not UTF-8 is kept as it is.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "text/text_statistics.h"
+#include "text/utf8.h"
 
 namespace kelvaro {
 namespace {
@@ -92,23 +93,6 @@ bool isLetter(char32_t c) {
          inRange(c, 0x5D0, 0x5EA) || inRange(c, 0x620, 0x6FF) || inRange(c, 0xE01, 0xE5B) ||
          inRange(c, 0x1E00, 0x1EFF) || inRange(c, 0x3040, 0x30FF) || inRange(c, 0xAC00, 0xD7A3) ||
          inRange(c, 0xFF66, 0xFF9F) || isHan(c) || inRange(c, 0x300, 0x36F);
-}
-
-// The characters of a reading.
-std::vector<char32_t> codePoints(std::string_view utf8) {
-  std::vector<char32_t> out;
-  out.reserve(utf8.size());
-  for (std::size_t i = 0; i < utf8.size();) {
-    const auto b = static_cast<unsigned char>(utf8[i]);
-    const std::size_t length = b < 0x80 ? 1 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
-    char32_t c = length == 1 ? b : b & (0x7F >> length);
-    for (std::size_t k = 1; k < length && i + k < utf8.size(); ++k) {
-      c = (c << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
-    }
-    out.push_back(c);
-    i += length;
-  }
-  return out;
 }
 
 bool isAsciiLetter(char32_t c) { return c < 0x80 && inRange(c | 0x20, 'a', 'z'); }
@@ -511,7 +495,7 @@ struct Explained {
 constexpr double kNegligible = 14.0;
 
 Explained explain(std::string_view utf8, const EncodingLanguages& group, double limit) {
-  const std::vector<char32_t> text = codePoints(utf8);
+  const std::vector<char32_t> text = CodePoints(utf8);
   const auto groupSize =
       static_cast<std::size_t>(std::count_if(group.languages.begin(), group.languages.end(),
                                              [](const char* name) { return name != nullptr; }));

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "text/utf8.h"
+
 namespace kelvaro {
 namespace {
 
@@ -195,27 +197,11 @@ constexpr LatinLanguage kLatinLanguages[] = {
     {"àáâãèéêìíòóôõùúýăđĩũơư", true},  // Vietnamese
 };
 
-std::vector<char32_t> codePoints(std::string_view utf8) {
-  std::vector<char32_t> out;
-  out.reserve(utf8.size());
-  for (std::size_t i = 0; i < utf8.size();) {
-    const auto b = static_cast<unsigned char>(utf8[i]);
-    const std::size_t length = b < 0x80 ? 1 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
-    char32_t c = length == 1 ? b : b & (0x7F >> length);
-    for (std::size_t k = 1; k < length && i + k < utf8.size(); ++k) {
-      c = (c << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
-    }
-    out.push_back(c);
-    i += length;
-  }
-  return out;
-}
-
 const std::vector<std::vector<char32_t>>& latinLanguageLetters() {
   static const std::vector<std::vector<char32_t>> letters = [] {
     std::vector<std::vector<char32_t>> all;
     for (const LatinLanguage& language : kLatinLanguages) {
-      all.push_back(codePoints(language.letters));
+      all.push_back(CodePoints(language.letters));
     }
     return all;
   }();
@@ -337,7 +323,7 @@ bool gluedBetweenLetters(const std::vector<Character>& text, std::size_t i) {
 
 int OdditiesOfReading(std::string_view utf8) {
   std::vector<Character> text;
-  for (const char32_t c : codePoints(utf8)) text.push_back(classify(c));
+  for (const char32_t c : CodePoints(utf8)) text.push_back(classify(c));
   int odd = 0;
   std::map<char32_t, int> accented;
   std::vector<Character> word;

@@ -6,8 +6,9 @@
 // TimeDivision (3), TrackCount (7), CurrentTrack (8), FilePath (9),
 // StatusByte (10), MetaKind (11), RewindTrack (12), MetaText (15),
 // MessageCount (27), SysExData (28), CurrentMessage (31). Tracks and messages
-// count from 1. DeltaTime, outside the table, gives the current message's
-// delta time for callers that place messages in time.
+// count from 1. DeltaTime and ChannelData, outside the table, give the
+// current message's delta time and a channel message's data bytes, for
+// callers that place messages in time or check what they do.
 //
 // Operations: 1 open FilePath; 2 close; 6 (with RewindTrack set to 1) walk the
 // current track again from message 1; 7 store the changed SysExData of the
@@ -99,6 +100,10 @@ class MidiFileComponent {
   // first), as written: read from the file's bytes when asked, like the
   // rest of the message, so that a walk that does not ask pays nothing.
   std::uint32_t DeltaTime() const;
+  // A channel message's data bytes as written (one or two; StatusByte gives
+  // its status, running status resolved), "" for other messages. A view, as
+  // MetaText.
+  std::string_view ChannelData() const;
   std::string_view SysExData() const;         // 28: F0 data as stored, "" for others
   void SysExData(const std::string& data);    // 28: staged until operation 7
   void CurrentMessage(std::int32_t message);  // 31
@@ -194,6 +199,15 @@ inline std::string_view MidiFileComponent::MetaText() const {
   if (statuses_[slot] != kStatusMeta) return {};
   const EventPayload p = DecodePayload(bytes_, byteCount_, offsets_[slot], kStatusMeta);
   return {reinterpret_cast<const char*>(bytes_ + p.dataOffset), p.dataLength};
+}
+
+inline std::string_view MidiFileComponent::ChannelData() const {
+  const std::size_t slot = currentSlot();
+  const std::uint8_t status = statuses_[slot];
+  if (status < 0x80 || status >= 0xF0) return {};
+  // The status byte is there unless running status stands for it.
+  const std::size_t data = offsets_[slot] + (bytes_[offsets_[slot]] >> 7);
+  return {reinterpret_cast<const char*>(bytes_ + data), ChannelDataLength(status)};
 }
 
 inline std::string_view MidiFileComponent::SysExData() const {

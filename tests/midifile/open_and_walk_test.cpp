@@ -71,6 +71,36 @@ TEST_F(OpenAndWalk, DeltaTimesOfEveryMessageAsWritten) {
             (std::vector<std::uint32_t>{0, 0x7F, 0x80, 0x3FFF, 0x1FFFFF, 5, 0x0FFFFFFF, 3}));
 }
 
+// A channel message's data bytes with its status, whether the status byte is
+// written or running status stands for it (also across a meta event); other
+// messages have none.
+TEST_F(OpenAndWalk, ChannelDataWithRunningStatusResolved) {
+  smf::Track t;
+  t.noteOn(0, 0, 60, 100)
+      .running(10, 62, 100)
+      .lyric(0, "la")
+      .running(0, 64, 0)
+      .raw(0, bytes({0xC1, 5}))
+      .raw(0, bytes({6}))
+      .raw(0, bytes({0xE2, 0x00, 0x40}))
+      .raw(0, bytes({0xD3, 0x7F}))
+      .sysex(0, bytes({0x7E, 0x7F, 0x09, 0x01, 0xF7}))
+      .endOfTrack();
+  openBytes(mf, dir, smf::file(0, 96, {t}));
+  mf.CurrentTrack(1);
+  std::vector<std::pair<int, smf::Bytes>> seen;
+  for (std::int32_t m = 1; m <= mf.MessageCount(); ++m) {
+    mf.CurrentMessage(m);
+    seen.emplace_back(mf.StatusByte(), smf::Bytes(mf.ChannelData()));
+  }
+  const std::vector<std::pair<int, smf::Bytes>> expected{
+      {0x90, bytes({60, 100})}, {0x90, bytes({62, 100})}, {kStatusMeta, ""},
+      {0x90, bytes({64, 0})},   {0xC1, bytes({5})},       {0xC1, bytes({6})},
+      {0xE2, bytes({0, 0x40})}, {0xD3, bytes({0x7F})},    {kStatusSysEx, ""},
+      {kStatusMeta, ""}};
+  EXPECT_EQ(seen, expected);
+}
+
 TEST_F(OpenAndWalk, DeltaTimeWithoutAChosenMessageFails) {
   smf::Track t;
   t.endOfTrack(7);

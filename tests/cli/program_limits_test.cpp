@@ -130,10 +130,12 @@ TEST_F(KelvaroCommandLine, ThreadsThatCannotStartLeaveTheWorkToOthers) {
   for (int i = 0; i < 12; ++i) write("songs/s" + std::to_string(10 + i) + ".mid", twoTrackSong());
   const Outcome oneJob = run({"--report", "-r", "songs", "--jobs=1"});
   const std::string asNobody = root ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
-  // 1: no thread starts; 3: two of the 64 asked for.
+  // 1: no thread starts; 3: two of the 64 asked for. The leak checker of a
+  // sanitized build needs a thread of its own at the end, which the limit
+  // refuses it.
   for (const char* limit : {"1", "3"}) {
     const std::string command = "cd " + quoted(dir.path().string()) + " && " + asNobody +
-                                "bash -c 'ulimit -u " + limit +
+                                "env ASAN_OPTIONS=detect_leaks=0 bash -c 'ulimit -u " + limit +
                                 " && exec \"$0\" --report -r songs --jobs=64' " +
                                 quoted(KELVARO_EXECUTABLE) + " >out.txt 2>err.txt";
     const int wait = std::system(command.c_str());

@@ -127,7 +127,7 @@ TEST(ReadingCost, StopsPastItsLimit) {
   const std::string text = "Калинка, калинка, калинка моя";
   const double full = costOf("CP1251", text);
   ASSERT_TRUE(std::isfinite(full));
-  const auto& encoding = *kelvaro::FindEncoding("CP1251");
+  const kelvaro::TextEncoding encoding = *kelvaro::FindEncoding("CP1251");
   EXPECT_DOUBLE_EQ(ReadingCost(text, encoding, full + 1), full);
   EXPECT_TRUE(std::isinf(ReadingCost(text, encoding, full / 2)));
   EXPECT_TRUE(std::isinf(ReadingCost(text, *kelvaro::FindEncoding("UTF-16LE"))));

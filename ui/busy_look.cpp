@@ -5,10 +5,7 @@
 namespace kelvaro {
 
 BusyLook::BusyLook(QWidget& window, std::initializer_list<QWidget*> commands)
-    : window_(&window),
-      focused_(window.focusWidget()),
-      cursorSet_(window.testAttribute(Qt::WA_SetCursor)),
-      cursor_(window.cursor()) {
+    : window_(&window), focused_(window.focusWidget()) {
   for (QWidget* command : commands) {
     if (!command->isEnabled()) continue;  // greyed out by someone else
     command->setEnabled(false);
@@ -17,7 +14,6 @@ BusyLook::BusyLook(QWidget& window, std::initializer_list<QWidget*> commands)
   focusMoved_ = window.focusWidget();
   // The busy pointer, not the wait pointer: the window still scrolls,
   // selects and ends.
-  window.setCursor(Qt::BusyCursor);
   QGuiApplication::setOverrideCursor(Qt::BusyCursor);
 }
 
@@ -27,11 +23,6 @@ BusyLook::~BusyLook() {
     if (command) command->setEnabled(true);
   }
   if (!window_) return;
-  if (cursorSet_) {
-    window_->setCursor(cursor_);
-  } else {
-    window_->unsetCursor();
-  }
   // A greyed-out button gives its focus away; it takes it back unless the
   // user has put the focus somewhere since.
   if (focused_ && focused_ != focusMoved_ && window_->focusWidget() == focusMoved_) {

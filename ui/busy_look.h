@@ -5,7 +5,6 @@
 // pointer). All is back at the end, the keyboard focus included.
 #pragma once
 
-#include <QCursor>
 #include <QPointer>
 #include <QWidget>
 #include <initializer_list>
@@ -25,8 +24,6 @@ class BusyLook {
   std::vector<QPointer<QWidget>> commands_;
   QPointer<QWidget> focused_;     // before the commands were greyed out
   QPointer<QWidget> focusMoved_;  // where Qt moved the focus then
-  bool cursorSet_;                // the window's own pointer, rather than its parent's
-  QCursor cursor_;
 };
 
 }  // namespace kelvaro

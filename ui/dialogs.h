@@ -14,6 +14,9 @@ class QWidget;
 
 namespace kelvaro {
 
+// The question asked before a file the user has is replaced.
+QString ReplaceQuestion(const std::filesystem::path& file);
+
 class Dialogs {
  public:
   virtual ~Dialogs() = default;

@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDir>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScreen>
@@ -22,7 +21,6 @@
 #include "ui/first_place.h"
 #include "ui/fonts.h"
 #include "ui/lyrics_icon.h"
-#include "ui/qt_paths.h"
 #include "ui/readable_text.h"
 #include "ui/twips.h"
 #include "ui/ui_loop.h"
@@ -111,11 +109,7 @@ void LyricsForm::Form_Load() {
 void LyricsForm::LyricsCommand(const std::filesystem::path& currentFileName) {
   mf1.FilePath(currentFileName);
   shownFile_ = currentFileName;
-  extracting_ = true;
-  struct Done {
-    bool& extracting;
-    ~Done() { extracting = false; }
-  } done{extracting_};
+  BusyScope extracting(extracting_);
   try {
     ShowLyrics(mf1, *this);
   } catch (const MidiFileError&) {
@@ -143,8 +137,7 @@ void LyricsForm::SaveLyricsAs() {
   if (!choice || choice->file.empty()) return;
   std::error_code error;
   const bool exists = std::filesystem::exists(std::filesystem::symlink_status(choice->file, error));
-  if (exists && !dialogs_.askYesNo(this, QDir::toNativeSeparators(QStringFromPath(choice->file)) +
-                                             QStringLiteral(" already exists. Replace it?"))) {
+  if (exists && !dialogs_.askYesNo(this, ReplaceQuestion(choice->file))) {
     return;
   }
   try {

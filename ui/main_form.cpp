@@ -326,8 +326,7 @@ void MainForm::ShowNewFile() {
 // question comes with the whole report on screen.
 bool MainForm::replaceExistingFile(const std::filesystem::path& file) {
   Text1->refresh();
-  const bool replace = dialogs_.askYesNo(this, QDir::toNativeSeparators(QStringFromPath(file)) +
-                                                   QStringLiteral(" already exists. Replace it?"));
+  const bool replace = dialogs_.askYesNo(this, ReplaceQuestion(file));
   if (!replace) newFileAsked_ = false;
   return replace;
 }

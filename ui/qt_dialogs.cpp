@@ -1,5 +1,6 @@
 #include "ui/qt_dialogs.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -124,6 +125,11 @@ struct UsualPointer {
 };
 
 }  // namespace
+
+QString ReplaceQuestion(const std::filesystem::path& file) {
+  return QDir::toNativeSeparators(QStringFromPath(file)) +
+         QStringLiteral(" already exists. Replace it?");
+}
 
 std::optional<std::filesystem::path> QtDialogs::chooseMidiFile(
     QWidget* parent, const std::filesystem::path& folder) {

@@ -123,7 +123,6 @@ class TextView : public QAbstractScrollArea {
   int widest_ = 0;                     // the widest line seen, in pixels
   std::vector<std::size_t> measured_;  // of the longest lines
   bool dragging_ = false;
-  bool lastLineChanged_ = false;
   QElapsedTimer sinceRefresh_;
   mutable std::unordered_map<std::size_t, std::unique_ptr<QTextLayout>> layouts_;
   QList<QAction*> contextActions_;

@@ -1,0 +1,64 @@
+// The check in words: the verdict, the target and each finding on a line.
+#include <cstdio>
+
+#include "gmcheck/gm_check.h"
+
+namespace kelvaro {
+
+std::string_view GmVerdictText(GmVerdict verdict) {
+  switch (verdict) {
+    case GmVerdict::Clean:
+      return "GM clean";
+    case GmVerdict::WithLosses:
+      return "Plays on GM with losses";
+    case GmVerdict::NeedsDevice:
+      return "Needs its original device";
+  }
+  return {};
+}
+
+std::string_view GmSeverityText(GmSeverity severity) {
+  switch (severity) {
+    case GmSeverity::Info:
+      return "info";
+    case GmSeverity::Warning:
+      return "warning";
+    case GmSeverity::Error:
+      return "error";
+  }
+  return {};
+}
+
+std::string GmTimeText(std::int64_t micros) {
+  if (micros < 0) micros = 0;
+  const std::int64_t hundredths = (micros + 5000) / 10000;
+  char text[32];
+  std::snprintf(text, sizeof text, "%02lld:%02lld.%02lld",
+                static_cast<long long>(hundredths / 6000),
+                static_cast<long long>(hundredths / 100 % 60),
+                static_cast<long long>(hundredths % 100));
+  return text;
+}
+
+std::string GmPlaceText(const GmFinding& finding) {
+  if (finding.track == 0) return "the whole file";
+  return "track " + std::to_string(finding.track) + ", message " +
+         std::to_string(finding.message) + ", " + GmTimeText(finding.micros);
+}
+
+std::string GmCheckText(const GmCheck& check) {
+  std::string text(GmVerdictText(check.verdict));
+  if (!check.madeFor.empty()) text += " (made for " + check.madeFor + ")";
+  text += '\n';
+  for (const GmFinding& finding : check.findings) {
+    text += GmSeverityText(finding.severity);
+    text += ' ';
+    text += finding.rule;
+    text += ", " + GmPlaceText(finding);
+    if (finding.count > 1) text += ", " + std::to_string(finding.count) + " times";
+    text += ": " + finding.text + '\n';
+  }
+  return text;
+}
+
+}  // namespace kelvaro

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "cli/check_of_file.h"
 #include "cli/control_escapes.h"
 #include "cli/copy_policy.h"
 #include "cli/file_list.h"
@@ -123,6 +124,7 @@ FileResult readFile(const CommandLine& commandLine, const ListedFile& file, cons
     JsonRequest request;
     request.report = commandLine.mode == CommandLine::Mode::Report;
     request.lyrics = commandLine.mode == CommandLine::Mode::Lyrics || commandLine.lyricsToo;
+    request.check = commandLine.mode == CommandLine::Mode::Check || commandLine.checkToo;
     request.writeNewFile = writeNewFile;
     request.encoding = commandLine.encoding;
     request.copy = copy;
@@ -145,8 +147,11 @@ FileResult readFile(const CommandLine& commandLine, const ListedFile& file, cons
   if (commandLine.mode == CommandLine::Mode::Lrc) {
     done = LrcOfFile(file.path, run, sink, result.error);
     result.copy = done && commandLine.save ? CopyResult::Written : CopyResult::None;
-  } else if (commandLine.mode == CommandLine::Mode::Report) {
-    done = ReportOfFile(file.path, run, sink, result.error);
+  } else if (commandLine.mode == CommandLine::Mode::Report ||
+             commandLine.mode == CommandLine::Mode::Check) {
+    done = commandLine.mode == CommandLine::Mode::Report
+               ? ReportOfFile(file.path, run, sink, result.error)
+               : CheckOfFile(file.path, run, sink, result.error);
     // A scan that ends well has put the copy in place: written, unless it
     // was told the copy was already there.
     if (!done) {

@@ -65,6 +65,7 @@ CommandLine ParseCommandLine(const std::vector<std::filesystem::path>& arguments
   bool lyricsGiven = false;
   bool plainLrcGiven = false;
   bool elrcGiven = false;
+  bool checkGiven = false;
   bool optionsEnded = false;
   bool encodingGiven = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
@@ -112,8 +113,10 @@ CommandLine ParseCommandLine(const std::vector<std::filesystem::path>& arguments
         }
         continue;
       }
-      if (option.name == "--report" || option.name == "--lyrics") {
-        (option.name == "--report" ? reportGiven : lyricsGiven) = true;
+      if (option.name == "--report" || option.name == "--lyrics" || option.name == "--check") {
+        (option.name == "--report"   ? reportGiven
+         : option.name == "--lyrics" ? lyricsGiven
+                                     : checkGiven) = true;
         if (option.value) {
           if (option.value->empty()) return usageError("the file name is empty");
           line.paths.push_back(*option.value);
@@ -152,43 +155,52 @@ CommandLine ParseCommandLine(const std::vector<std::filesystem::path>& arguments
   if (plainLrcGiven && elrcGiven) return usageError("give only one of --lrc and --elrc");
   const bool lrcGiven = plainLrcGiven || elrcGiven;
   line.enhancedLrc = elrcGiven;
-  if (lrcGiven && (reportGiven || lyricsGiven)) {
+  if (lrcGiven && (reportGiven || lyricsGiven || checkGiven)) {
     return usageError(std::string(line.enhancedLrc ? "--elrc" : "--lrc") + " goes alone, without " +
-                      (reportGiven ? "--report" : "--lyrics"));
+                      (reportGiven   ? "--report"
+                       : lyricsGiven ? "--lyrics"
+                                     : "--check"));
   }
   if (lrcGiven && line.json) {
     return usageError("--json goes with --report or --lyrics; --lyrics gives each line's time");
   }
-  if (reportGiven && lyricsGiven && !line.json) {
-    return usageError("give only one of --report and --lyrics (both go together with --json)");
+  if (int(reportGiven) + int(lyricsGiven) + int(checkGiven) > 1 && !line.json) {
+    return usageError(
+        "give only one of --report, --lyrics and --check (they go together with --json)");
   }
   if (reportGiven) {
     line.mode = CommandLine::Mode::Report;
     line.lyricsToo = lyricsGiven;
+    line.checkToo = checkGiven;
   } else if (lyricsGiven) {
     line.mode = CommandLine::Mode::Lyrics;
+    line.checkToo = checkGiven;
+  } else if (checkGiven) {
+    line.mode = CommandLine::Mode::Check;
   } else if (lrcGiven) {
     line.mode = CommandLine::Mode::Lrc;
   }
   if (!line.paths.empty()) line.file = line.paths.front();
 
-  const bool console = reportGiven || lyricsGiven || lrcGiven;
+  const bool console = reportGiven || lyricsGiven || lrcGiven || checkGiven;
   if (line.save && !lrcGiven) return usageError("--save goes with --lrc or --elrc");
   if (!console) {
     if (line.paths.size() > 1) {
       return usageError("more than one file given ('" + PathUtf8(line.paths[1]) + "')");
     }
-    if (line.writeNewFile) return usageError("--write-new-file goes with --report");
+    if (line.writeNewFile) return usageError("--write-new-file goes with --report or --check");
     if (line.overwrite) return usageError("--overwrite goes with --write-new-file or --save");
     for (const auto& [given, name] :
          {std::pair{line.recursive, "--recursive"}, std::pair{line.jobs != 0, "--jobs"},
           std::pair{line.json, "--json"}, std::pair{encodingGiven, "--encoding"}}) {
-      if (given) return usageError(std::string(name) + " goes with --report, --lyrics or --lrc");
+      if (given) {
+        return usageError(std::string(name) + " goes with --report, --lyrics, --lrc or --check");
+      }
     }
     return line;
   }
-  if (line.writeNewFile && !reportGiven) {
-    return usageError("--write-new-file goes with --report");
+  if (line.writeNewFile && !reportGiven && !checkGiven) {
+    return usageError("--write-new-file goes with --report or --check");
   }
   if (line.overwrite && !line.writeNewFile && !line.save) {
     return usageError("--overwrite goes with --write-new-file or --save");
@@ -196,6 +208,7 @@ CommandLine ParseCommandLine(const std::vector<std::filesystem::path>& arguments
   if (line.paths.empty()) {
     const char* option = reportGiven        ? "--report"
                          : lyricsGiven      ? "--lyrics"
+                         : checkGiven       ? "--check"
                          : line.enhancedLrc ? "--elrc"
                                             : "--lrc";
     return usageError(std::string(option) + " needs a FILE or folder");
@@ -217,6 +230,7 @@ std::string UsageText() {
          "       kelvaro --report [--write-new-file [--overwrite]] [OPTIONS] PATH...\n"
          "       kelvaro --lyrics [OPTIONS] PATH...\n"
          "       kelvaro --lrc|--elrc [--save [--overwrite]] [OPTIONS] PATH...\n"
+         "       kelvaro --check [--write-new-file [--overwrite]] [OPTIONS] PATH...\n"
          "Try 'kelvaro --help' for more.\n";
 }
 
@@ -226,9 +240,11 @@ std::string HelpText() {
       "       kelvaro --report [--write-new-file [--overwrite]] [OPTIONS] PATH...\n"
       "       kelvaro --lyrics [OPTIONS] PATH...\n"
       "       kelvaro --lrc|--elrc [--save [--overwrite]] [OPTIONS] PATH...\n"
+      "       kelvaro --check [--write-new-file [--overwrite]] [OPTIONS] PATH...\n"
       "\n"
-      "Reports the tracks and SysEx messages of Standard MIDI Files (.mid, .kar)\n"
-      "and shows their lyrics, also with their times as LRC.\n"
+      "Reports the tracks and SysEx messages of Standard MIDI Files (.mid, .kar),\n"
+      "shows their lyrics, also with their times as LRC, and checks what a General\n"
+      "MIDI device will not play of them.\n"
       "\n"
       "  FILE              start the windows and open FILE as if chosen with Open\n"
       "  --report PATH...  print the SysEx report of each file, as the report box\n"
@@ -260,6 +276,14 @@ std::string HelpText() {
       "                    lyrics gets no LRC and fails with a message\n"
       "  --overwrite       with --save: replace a file of the LRC's name that holds\n"
       "                    something else (never a file the same run reads)\n"
+      "  --check PATH...   tell what a General MIDI (Level 1) device will not play of\n"
+      "                    each file: a verdict (GM clean, Plays on GM with losses,\n"
+      "                    Needs its original device), the system the file was made\n"
+      "                    for, and one line a finding (severity, rule A1 to A17,\n"
+      "                    track, message, time and how often); with\n"
+      "                    --write-new-file the copy is written as with --report\n"
+      "                    and checked too: what its GM System On fixed and what it\n"
+      "                    cannot fix\n"
       "\n"
       "A PATH is a file, '-' for standard input, or a folder with --recursive.\n"
       "  -r, --recursive   read the *.mid, *.midi, *.kar and *.rmi files (in any\n"
@@ -267,8 +291,8 @@ std::string HelpText() {
       "                    links to folders are not followed\n"
       "  --jobs N          read N files at a time (default: one per core)\n"
       "  --json            print one JSON object a file, one a line, in place of the\n"
-      "                    text; --report and --lyrics may then go together; the\n"
-      "                    lyrics give each line's time in seconds\n"
+      "                    text; --report, --lyrics and --check may then go\n"
+      "                    together; the lyrics give each line's time in seconds\n"
       "  --encoding NAME   read the files' text in encoding NAME (below); 'auto',\n"
       "                    the default, guesses it for each file from its text\n"
       "  -h, --help        print this help\n"

@@ -1,7 +1,8 @@
 // The program's command line. Without options it starts the windows (and
 // opens FILE when one is given); --report and --lyrics print what the windows
 // would show and need no display, for one file or for many files and folders;
-// --lrc and --elrc print the timed lyrics, or save them beside each song.
+// --lrc and --elrc print the timed lyrics, or save them beside each song;
+// --check tells what a General MIDI device will not play of each file.
 #pragma once
 
 #include <filesystem>
@@ -11,7 +12,7 @@
 namespace kelvaro {
 
 struct CommandLine {
-  enum class Mode { Gui, Report, Lyrics, Lrc, Help, Version, UsageError };
+  enum class Mode { Gui, Report, Lyrics, Lrc, Check, Help, Version, UsageError };
   Mode mode = Mode::Gui;
   bool writeNewFile = false;                 // --write-new-file, with --report only
   bool overwrite = false;                    // --overwrite: the copy replaces a file of its name
@@ -23,6 +24,7 @@ struct CommandLine {
   int jobs = 0;                              // --jobs N; 0 for one per core
   bool json = false;                         // --json: one JSON object a file
   bool lyricsToo = false;                    // --report and --lyrics together, with --json only
+  bool checkToo = false;                     // --check with --report or --lyrics, with --json only
   std::string encoding;                      // --encoding NAME; empty for auto, the guess per file
   std::string error;                         // what is wrong, for UsageError
 };

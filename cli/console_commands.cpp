@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "cli/check_of_file.h"
 #include "cli/collection_run.h"
 #include "cli/file_text.h"
 #include "cli/lrc_of_file.h"
@@ -56,6 +57,9 @@ int runConsoleCommand(const CommandLine& commandLine, std::FILE* out, std::FILE*
     case CommandLine::Mode::Lrc:
       if (IsCollectionRun(commandLine)) return RunCollection(commandLine, out, err);
       return runOneFile(commandLine, out, err, LrcOfFile);
+    case CommandLine::Mode::Check:
+      if (IsCollectionRun(commandLine)) return RunCollection(commandLine, out, err);
+      return runOneFile(commandLine, out, err, CheckOfFile);
     case CommandLine::Mode::Help:
       return WriteText(out, HelpText()) ? 0 : 1;
     case CommandLine::Mode::Version:

@@ -14,6 +14,7 @@
 #include "cli/json_windows.h"
 #include "cli/json_writer.h"
 #include "cli/standard_input.h"
+#include "gmcheck/gm_check.h"
 #include "lyrics/lyrics_extraction.h"
 #include "midifile/midi_file_component.h"
 #include "midifile/path_utf8.h"
@@ -181,6 +182,52 @@ void addPath(JsonObjectWriter& object, const std::string& key, const std::filesy
   if (!IsValidUtf8(path)) object.member(key + "_hex", HexBytes(path));
 }
 
+Json findingsJson(const std::vector<GmFinding>& findings) {
+  Json array = Json::array();
+  for (const GmFinding& finding : findings) {
+    const bool placed = finding.track > 0;
+    array.push_back(
+        {{"severity", std::string(GmSeverityText(finding.severity))},
+         {"rule", finding.rule},
+         {"track", placed ? Json(finding.track) : Json(nullptr)},
+         {"message", placed ? Json(finding.message) : Json(nullptr)},
+         {"time", placed ? Json(static_cast<double>(finding.micros) / 1e6) : Json(nullptr)},
+         {"count", finding.count},
+         {"text", finding.text}});
+  }
+  return array;
+}
+
+Json checkJson(const GmCheck& check) {
+  return {{"verdict", std::string(GmVerdictText(check.verdict))},
+          {"made_for", check.madeFor.empty() ? Json(nullptr) : Json(check.madeFor)},
+          {"findings", findingsJson(check.findings)}};
+}
+
+// The check, and with a copy the copy's: what its GM System On fixed and
+// what it cannot fix.
+void addCheck(JsonObjectWriter& object, MidiFileComponent& mf1, const std::filesystem::path& file,
+              const std::optional<std::string>& standardInput, bool withCopy) {
+  openFile(mf1, file, standardInput);
+  mf1.Operation(kOperationOpen);
+  const GmCheck check = CheckForGm(mf1);
+  mf1.Operation(kOperationClose);
+  Json json = checkJson(check);
+  if (withCopy) {
+    MidiFileComponent copy;
+    copy.FilePath(NewFileName(file));
+    copy.Operation(kOperationOpen);
+    const GmCheck copyCheck = CheckForGm(copy);
+    const GmCopyComparison comparison = CompareWithCopy(check, copyCheck);
+    json["copy"] = {
+        {"verdict", std::string(GmVerdictText(copyCheck.verdict))},
+        {"made_for", copyCheck.madeFor.empty() ? Json(nullptr) : Json(copyCheck.madeFor)},
+        {"fixed", findingsJson(comparison.fixed)},
+        {"cannot_fix", findingsJson(comparison.remaining)}};
+  }
+  object.member("check", json);
+}
+
 Json errorObject(const std::exception& failure, const std::string& message) {
   Json error;
   const auto* midi = dynamic_cast<const MidiFileError*>(&failure);
@@ -255,6 +302,19 @@ JsonOfFileResult JsonOfFile(const std::filesystem::path& file, const JsonRequest
       }
       if (!request.copyOf.empty()) addPath(object, "copy_of", request.copyOf);
     }
+    bool copyWritten = request.report && request.writeNewFile;
+    if (request.check && request.writeNewFile && !request.report) {
+      if (!request.copy.refusal.empty()) {
+        throw MidiFileError(ErrorCode::WriteFailed, request.copy.refusal);
+      }
+      openFile(mf1, file, standardInput);
+      SilentReport silent(request.copy, file);
+      ScanFile(file, mf1, silent);
+      addPath(object, "new_file", NewFileName(file));
+      result.copy = silent.alreadyThere() ? CopyResult::AlreadyThere : CopyResult::Written;
+      copyWritten = true;
+    }
+    if (request.check) addCheck(object, mf1, file, standardInput, copyWritten);
     if (request.lyrics) {
       openFile(mf1, file, standardInput);
       lyrics.emplace(encoding, output);
@@ -278,7 +338,7 @@ JsonOfFileResult JsonOfFile(const std::filesystem::path& file, const JsonRequest
   }
   // The encoding the text was read in: also for a file read whole whose text
   // never needed one (ASCII); not for one that failed before its text.
-  if (encoding.decided() || result.error.empty()) {
+  if ((request.report || request.lyrics) && (encoding.decided() || result.error.empty())) {
     object.member("encoding", encoding.inForce().name);
     object.member("encoding_guessed", encoding.guessed());
   }

@@ -17,6 +17,7 @@ namespace kelvaro {
 struct JsonRequest {
   bool report = true;         // format, division, tracks and SysEx messages
   bool lyrics = false;        // the lyrics window's caption and lines
+  bool check = false;         // what a General MIDI device will not play of it
   bool writeNewFile = false;  // write the GM System On copy, as --report does
   std::string encoding;       // --encoding's NAME; empty for the guess per file
   CopyPolicy copy;            // when the copy may replace a file

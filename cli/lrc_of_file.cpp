@@ -68,6 +68,11 @@ void save(const std::filesystem::path& song, const FileRun& run, const std::stri
     case FileAtPath::Absent:
       WriteLyricsFile(lrc, text, ExistingFile::Keep);
       return;
+    case FileAtPath::Folder:
+      refuse(lrc, song, "a folder has that name; it was left as it is");
+    case FileAtPath::NotAFile:
+      refuse(lrc, song,
+             "something other than a file (a FIFO, a device) has that name; it was left as it is");
   }
 }
 

@@ -67,8 +67,8 @@ std::string GmPlaceText(const GmFinding& finding);
 GmCheck CheckForGm(MidiFileComponent& file);
 
 // What a copy whose first SysEx became GM System On changed: the original's
-// findings the copy no longer has (fixed), and the copy's own (what the GM
-// System On cannot fix).
+// findings the copy no longer has (fixed), and the copy's warnings and
+// errors (what the GM System On cannot fix).
 struct GmCopyComparison {
   std::vector<GmFinding> fixed;
   std::vector<GmFinding> remaining;
@@ -78,5 +78,12 @@ GmCopyComparison CompareWithCopy(const GmCheck& original, const GmCheck& copy);
 // The check as text, as --check prints it and the window copies it: the
 // verdict line, then one line a finding. UTF-8, lines ended by "\n".
 std::string GmCheckText(const GmCheck& check);
+// One finding's line of that text: "error A5, track 2, message 15,
+// 00:03.25, 312 times: channel 11 is a drum part ...", without a line end.
+std::string GmFindingText(const GmFinding& finding);
+// What the copy named copyName is: its verdict, then what its GM System On
+// fixed and what it cannot fix, a line a finding.
+std::string GmCopyText(const std::string& copyName, const GmCheck& copy,
+                       const GmCopyComparison& comparison);
 
 }  // namespace kelvaro

@@ -33,30 +33,55 @@ std::string GmTimeText(std::int64_t micros) {
   if (micros < 0) micros = 0;
   const std::int64_t hundredths = (micros + 5000) / 10000;
   char text[32];
-  std::snprintf(text, sizeof text, "%02lld:%02lld.%02lld",
-                static_cast<long long>(hundredths / 6000),
-                static_cast<long long>(hundredths / 100 % 60),
-                static_cast<long long>(hundredths % 100));
+  std::snprintf(
+      text, sizeof text, "%02lld:%02lld.%02lld", static_cast<long long>(hundredths / 6000),
+      static_cast<long long>(hundredths / 100 % 60), static_cast<long long>(hundredths % 100));
   return text;
 }
 
 std::string GmPlaceText(const GmFinding& finding) {
   if (finding.track == 0) return "the whole file";
-  return "track " + std::to_string(finding.track) + ", message " +
-         std::to_string(finding.message) + ", " + GmTimeText(finding.micros);
+  return "track " + std::to_string(finding.track) + ", message " + std::to_string(finding.message) +
+         ", " + GmTimeText(finding.micros);
 }
 
-std::string GmCheckText(const GmCheck& check) {
+std::string GmFindingText(const GmFinding& finding) {
+  std::string text(GmSeverityText(finding.severity));
+  text += ' ';
+  text += finding.rule;
+  text += ", " + GmPlaceText(finding);
+  if (finding.count > 1) text += ", " + std::to_string(finding.count) + " times";
+  text += ": " + finding.text;
+  return text;
+}
+
+namespace {
+
+std::string verdictLine(const GmCheck& check) {
   std::string text(GmVerdictText(check.verdict));
   if (!check.madeFor.empty()) text += " (made for " + check.madeFor + ")";
-  text += '\n';
-  for (const GmFinding& finding : check.findings) {
-    text += GmSeverityText(finding.severity);
-    text += ' ';
-    text += finding.rule;
-    text += ", " + GmPlaceText(finding);
-    if (finding.count > 1) text += ", " + std::to_string(finding.count) + " times";
-    text += ": " + finding.text + '\n';
+  return text;
+}
+
+}  // namespace
+
+std::string GmCheckText(const GmCheck& check) {
+  std::string text = verdictLine(check) + '\n';
+  for (const GmFinding& finding : check.findings) text += GmFindingText(finding) + '\n';
+  return text;
+}
+
+std::string GmCopyText(const std::string& copyName, const GmCheck& copy,
+                       const GmCopyComparison& comparison) {
+  std::string text =
+      "The copy " + copyName + ", with GM System On first: " + verdictLine(copy) + '\n';
+  text += "What the GM System On fixed:";
+  text += comparison.fixed.empty() ? " nothing\n" : "\n";
+  for (const GmFinding& finding : comparison.fixed) text += "  " + GmFindingText(finding) + '\n';
+  text += "What it cannot fix:";
+  text += comparison.remaining.empty() ? " nothing\n" : "\n";
+  for (const GmFinding& finding : comparison.remaining) {
+    text += "  " + GmFindingText(finding) + '\n';
   }
   return text;
 }

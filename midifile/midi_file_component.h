@@ -7,7 +7,8 @@
 // StatusByte (10), MetaKind (11), RewindTrack (12), MetaText (15),
 // MessageCount (27), SysExData (28), CurrentMessage (31). Tracks and messages
 // count from 1. DeltaTime and ChannelData, outside the table, give the
-// current message's delta time and a channel message's data bytes, for
+// current message's delta time and a channel message's data bytes (and
+// EscapeData an F7 event's), for
 // callers that place messages in time or check what they do.
 //
 // Operations: 1 open FilePath; 2 close; 6 (with RewindTrack set to 1) walk the
@@ -104,7 +105,10 @@ class MidiFileComponent {
   // its status, running status resolved), "" for other messages. A view, as
   // MetaText.
   std::string_view ChannelData() const;
-  std::string_view SysExData() const;         // 28: F0 data as stored, "" for others
+  std::string_view SysExData() const;  // 28: F0 data as stored, "" for others
+  // An F7 escape event's data as stored (a SysEx's continuation packet, or
+  // bytes sent as they are), "" for other messages. A view, as MetaText.
+  std::string_view EscapeData() const;
   void SysExData(const std::string& data);    // 28: staged until operation 7
   void CurrentMessage(std::int32_t message);  // 31
 
@@ -215,6 +219,13 @@ inline std::string_view MidiFileComponent::SysExData() const {
   if (statuses_[slot] != kStatusSysEx) return {};
   if (hasEdits_) return editedSysEx(offsets_[slot]);
   const EventPayload p = DecodePayload(bytes_, byteCount_, offsets_[slot], kStatusSysEx);
+  return {reinterpret_cast<const char*>(bytes_ + p.dataOffset), p.dataLength};
+}
+
+inline std::string_view MidiFileComponent::EscapeData() const {
+  const std::size_t slot = currentSlot();
+  if (statuses_[slot] != kStatusEscape) return {};
+  const EventPayload p = DecodePayload(bytes_, byteCount_, offsets_[slot], kStatusEscape);
   return {reinterpret_cast<const char*>(bytes_ + p.dataOffset), p.dataLength};
 }
 

@@ -223,10 +223,10 @@ def main():
     out.append("};")
     out.append("constexpr Pattern kPatterns[] = {")
     for (fixed, is_open, row, _), start in zip(rows, starts):
-        out.append("    {%d, %d, %s, %s, %s, %s, %s}," % (
+        out.append("    {%d, %d, %s, %s, %s, %s, %s, %s}," % (
             start, len(fixed), "true" if is_open else "false", cpp_string(row["name"]),
             cpp_string(row["value"]), CHECKSUMS[row["checksum"]],
-            cpp_string(row["gm_audit_class"])))
+            cpp_string(row["gm_audit_class"]), cpp_string(row["family"])))
     out.append("};")
     table = buckets(rows)
     out.append("constexpr std::uint16_t kBucketRows[] = {")

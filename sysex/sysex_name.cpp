@@ -215,6 +215,8 @@ SysExName NameSysEx(std::string_view message) {
   }
   result.source = NameSource::Pattern;
   result.gmClass = row->gmClass;
+  result.rowName = row->name;
+  result.family = row->family;
   result.name.reserve(row->name.size() + row->value.size() + 8);
   result.name = row->name;
   appendValue(result.name, message, row->value, row->checksum == SysExChecksum::Roland);

@@ -32,6 +32,11 @@ struct SysExName {
   // The General MIDI class of the matched row ("reset-gs", "gs-part", ...);
   // empty when no row matched.
   std::string_view gmClass;
+  // The matched row's name without its value ("Master Volume" for "Master
+  // Volume 100"), and the family of devices or messages it belongs to
+  // ("Roland GS (model 42)"); empty when no row matched.
+  std::string_view rowName;
+  std::string_view family;
 };
 
 // Names one message given as its bytes from the F0 through the F7 (an

@@ -27,6 +27,7 @@ struct Pattern {
   std::string_view value;  // the template of its value, appended to the name
   SysExChecksum checksum;
   std::string_view gmClass;
+  std::string_view family;  // "Roland GS (model 42)", "Universal Non-RT / General MIDI"
 };
 
 // A three-byte manufacturer ID 00 hh ll as (hh << 7) | ll.

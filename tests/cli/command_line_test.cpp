@@ -50,7 +50,20 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{{"--report=song.mid"}, Mode::Report, "song.mid", false},
         ParseCase{{"--lyrics=a b.kar"}, Mode::Lyrics, "a b.kar", false},
         ParseCase{{"--report", "-"}, Mode::Report, "-", false},
-        ParseCase{{"--report", "--", "--json"}, Mode::Report, "--json", false}));
+        ParseCase{{"--report", "--", "--json"}, Mode::Report, "--json", false},
+        ParseCase{{"--check", "song.mid"}, Mode::Check, "song.mid", false},
+        ParseCase{{"--check=song.mid", "--write-new-file"}, Mode::Check, "song.mid", true}));
+
+// --check goes alone, or with --report and --lyrics in --json.
+TEST(CheckOption, JoinsReportAndLyricsOnlyInJson) {
+  const CommandLine both = ParseCommandLine({"--json", "--report", "--check", "a.mid"});
+  EXPECT_EQ(both.mode, Mode::Report) << both.error;
+  EXPECT_TRUE(both.checkToo);
+  const CommandLine lyrics = ParseCommandLine({"--json", "--lyrics", "--check", "a.mid"});
+  EXPECT_EQ(lyrics.mode, Mode::Lyrics) << lyrics.error;
+  EXPECT_TRUE(lyrics.checkToo);
+  EXPECT_FALSE(ParseCommandLine({"--report", "a.mid"}).checkToo);
+}
 
 // Many PATHs and the options that go with them.
 struct CollectionCase {
@@ -139,7 +152,7 @@ INSTANTIATE_TEST_SUITE_P(
                       UsageErrorCase{{"--encoding", "utf-32", "--lyrics", "a.mid"},
                                      "unknown encoding 'utf-32'"},
                       UsageErrorCase{{"--encoding", "cp1251", "a.mid"},
-                                     "--encoding goes with --report, --lyrics or --lrc"}));
+                                     "--encoding goes with --report, --lyrics, --lrc or --check"}));
 
 // --lrc and --elrc, printed or saved.
 struct LrcCase {
@@ -186,7 +199,13 @@ INSTANTIATE_TEST_SUITE_P(
                       UsageErrorCase{{"--lyrics", "--save", "a.kar"}, "--save goes with --lrc"},
                       UsageErrorCase{{"--lrc", "--overwrite", "a.kar"},
                                      "--overwrite goes with --write-new-file or --save"},
-                      UsageErrorCase{{"--lrc", "--save", "-"}, "standard input"}));
+                      UsageErrorCase{{"--lrc", "--save", "-"}, "standard input"},
+                      UsageErrorCase{{"--check"}, "--check needs a FILE"},
+                      UsageErrorCase{{"--check", "--report", "a.mid"},
+                                     "only one of --report, --lyrics and --check"},
+                      UsageErrorCase{{"--check", "--lrc", "a.mid"}, "--lrc goes alone"},
+                      UsageErrorCase{{"--check", "--save", "a.mid"}, "--save goes with --lrc"},
+                      UsageErrorCase{{"--check", "--write-new-file", "-"}, "standard input"}));
 
 struct EncodingCase {
   std::vector<std::filesystem::path> arguments;

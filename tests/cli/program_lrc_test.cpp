@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include "kelvaro_command_line_fixture.h"
 #include "version.h"
 
@@ -105,6 +109,27 @@ TEST_F(KelvaroCommandLine, SavedLrcKeepsAStrangerWithItsNameUnlessOverwrite) {
   const Outcome replaced = run({"--lrc", "--save", "--overwrite", "song.kar"});
   EXPECT_EQ(replaced.status, 0) << replaced.err;
   EXPECT_EQ(smf::readFile(dir / "song.lrc"), kKaraokeLrc);
+}
+
+// A folder or a FIFO of the LRC's name is never replaced, and the run says
+// that nothing was saved, with --overwrite too.
+TEST_F(KelvaroCommandLine, SavedLrcLeavesAFolderOrFifoOfItsNameAndFails) {
+  write("song.kar", karaokeSong());
+  std::filesystem::create_directory(dir / "song.lrc");
+  const Outcome folder = run({"--lrc", "--save", "--overwrite", "song.kar"});
+  EXPECT_EQ(folder.status, 1);
+  EXPECT_EQ(folder.err,
+            "song.lrc: cannot write the LRC of song.kar: a folder has that name; it was left as "
+            "it is\n");
+  EXPECT_TRUE(std::filesystem::is_directory(dir / "song.lrc"));
+#ifndef _WIN32
+  std::filesystem::remove(dir / "song.lrc");
+  ASSERT_EQ(mkfifo((dir / "song.lrc").c_str(), 0600), 0);
+  const Outcome fifo = run({"--lrc", "--save", "--overwrite", "song.kar"});
+  EXPECT_EQ(fifo.status, 1);
+  EXPECT_NE(fifo.err.find("something other than a file"), std::string::npos) << fifo.err;
+  EXPECT_TRUE(std::filesystem::is_fifo(dir / "song.lrc"));
+#endif
 }
 
 // song.kar and song.mid would both give song.lrc: the first of the run has

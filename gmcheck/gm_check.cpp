@@ -483,8 +483,10 @@ void Checker::sysEx(const Place& place, int port, std::string_view bytes,
     portSelect_.add(place);
     return;
   }
-  if (gmClass == "gm2-only" || gmClass == "not-gm1") {
-    const bool masterVolume = rowName.starts_with("Master Volume");
+  // Master Volume is a universal message GM devices should obey, and not
+  // all of them do.
+  const bool masterVolume = rowName == "Master Volume";
+  if (gmClass == "gm2-only" || gmClass == "not-gm1" || masterVolume) {
     findings_
         .at("A14 " + std::string(rowName), GmSeverity::Warning, "A14",
             std::string(rowName) +

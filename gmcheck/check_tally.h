@@ -20,13 +20,22 @@ struct Place {
   std::uint64_t tick = 0;
 };
 
-// A finding not yet in words' final form: the first place it happened and
-// how many times. count 0 means it never happened.
+// Time order across tracks: by tick, then the lower track, then the
+// message within it (a first track's setup at one tick comes before the
+// other tracks' notes at that tick).
+inline bool Before(const Place& x, const Place& y) {
+  if (x.tick != y.tick) return x.tick < y.tick;
+  if (x.track != y.track) return x.track < y.track;
+  return x.message < y.message;
+}
+
+// A finding not yet in words: the earliest place it happened and how many
+// times. count 0 means it never happened.
 struct Tally {
   Place first;
   std::uint64_t count = 0;
   void add(const Place& place, std::uint64_t times = 1) {
-    if (count == 0) first = place;
+    if (count == 0 || Before(place, first)) first = place;
     count += times;
   }
 };

@@ -1,29 +1,44 @@
-// The check reads the file once, track by track, as the report does. What
-// depends on a single track (controllers, RPN and NRPN edits, SysEx, ports)
-// is counted on the way. What depends on the order of messages across
-// tracks (which channel is a drum part when a note plays, which bank a
-// program change selects, how many notes sound at once) is kept as a short
-// record per message that matters and replayed afterwards in time order,
-// the tracks of a format 1 file merged by tick.
+// The check reads the file once, track by track, as the report does, and
+// must cost little more: a large file has tens of millions of messages and
+// the report reads each in a few nanoseconds. So nothing is kept a message.
+//
+// - What depends on one track alone (controllers, RPN and NRPN edits, SysEx,
+//   ports) is counted on the way.
+// - The messages that change what a channel is (resets, drum part SysEx,
+//   bank select, program changes) are few: they are kept and replayed in
+//   time order across tracks afterwards, giving each channel a timeline of
+//   what it is (drum part or not, and its program).
+// - Notes are many: each track's notes are gathered by channel and key (how
+//   many, the first and the last), and judged against the channel's
+//   timeline at the end. A group that a change of the channel falls inside
+//   sends its track through a second, exact walk, which real files seldom
+//   need.
+// - Notes sounding at once are counted exactly within a track and bounded
+//   across tracks by short windows of time (a 64th note): the sum of each
+//   track's most in a window.
 #include "gmcheck/gm_check.h"
 
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <queue>
+#include <cstdio>
+#include <limits>
+#include <optional>
 #include <string_view>
+#include <unordered_map>
 
 #include "gmcheck/check_tally.h"
 #include "gmcheck/gm_names.h"
 #include "midifile/midi_file_component.h"
 #include "midifile/tempo_map.h"
+#include "midifile/track_index.h"
 #include "sysex/sysex_name.h"
 
 namespace kelvaro {
 namespace {
 
+using gm_check::Before;
 using gm_check::Findings;
-using gm_check::PendingFinding;
 using gm_check::Place;
 using gm_check::Tally;
 
@@ -31,20 +46,38 @@ using gm_check::Tally;
 // slot p * 16 + c. Ports beyond the eighth share the eighth's slots.
 constexpr int kPorts = 8;
 constexpr int kSlots = kPorts * 16;
-constexpr int kDrumChannel = 9;        // channel 10, counted from 0
-constexpr std::size_t kGmVoices = 24;  // what a GM Level 1 device must play at once
+constexpr int kDrumChannel = 9;         // channel 10, counted from 0
+constexpr std::uint32_t kGmVoices = 24;  // what a GM Level 1 device must play at once
 constexpr std::int64_t kResetSettleMicros = 50000;
+// Windows for notes sounding at once across tracks; a song longer than
+// this many windows shares the last one.
+constexpr std::size_t kMostWindows = std::size_t{1} << 20;
 
-int channelNumber(int slot) { return slot % 16 + 1; }
+bool isDrumChannel(int slot) { return slot % 16 == kDrumChannel; }
+
 std::string channelText(int slot) {
-  const int port = slot / 16;
-  std::string text = "channel " + std::to_string(channelNumber(slot));
-  if (port > 0) text += " of port " + std::to_string(port + 1);
+  std::string text = "channel " + std::to_string(slot % 16 + 1);
+  if (slot >= 16) text += " of port " + std::to_string(slot / 16 + 1);
   return text;
 }
 
 // The system a reset sets.
 enum class Mode : std::uint8_t { None, Gm, Gm2, Gs, Xg, Other };
+
+std::string modeName(Mode mode) {
+  switch (mode) {
+    case Mode::Gm:
+      return "GM";
+    case Mode::Gm2:
+      return "GM2";
+    case Mode::Gs:
+      return "GS";
+    case Mode::Xg:
+      return "XG";
+    default:
+      return "another system";
+  }
+}
 
 // How a channel became a drum part, for the finding's words.
 enum class DrumCause : std::uint8_t { Default, GsSysEx, XgSysEx, XgBank, Gm2Bank };
@@ -62,19 +95,17 @@ std::string_view drumCauseText(DrumCause cause) {
     case DrumCause::Default:
       break;
   }
-  return {};
+  return "by default";
 }
 
-// A message the time-ordered replay needs, in 16 bytes: there can be one a
-// note.
-enum class Kind : std::uint8_t { Reset, DrumPart, BankMsb, BankLsb, Program, NoteOn, NoteOff };
-struct Record {
-  std::uint64_t tick;
-  std::uint32_t message;
+// A message that changes what a channel is.
+enum class Kind : std::uint8_t { Reset, DrumPart, BankMsb, BankLsb, Program };
+struct Change {
+  Place place;
   Kind kind;
   std::uint8_t slot;
-  std::uint8_t a;  // key, value, program, reset index (low byte)
-  std::uint8_t b;  // velocity, drum cause, reset index (high byte)
+  std::uint8_t a;   // value, program, drum part value
+  std::uint32_t b;  // reset index, drum cause
 };
 
 struct Reset {
@@ -84,12 +115,37 @@ struct Reset {
   bool firstSysEx = false;  // the message "Write new file?" replaces
 };
 
-// What the device families the file's SysEx belongs to say about its target.
+// What a channel is from a place on.
+struct Segment {
+  Place from;
+  bool drums = false;
+  DrumCause cause = DrumCause::Default;
+  std::uint8_t program = 0;
+};
+
+// The notes one track plays on one key of one slot: how many, and the
+// first and the last (message and tick; the track is the list's).
+struct KeyNotes {
+  std::uint32_t count = 0;
+  std::uint32_t firstMessage = 0;
+  std::uint32_t lastMessage = 0;
+  std::uint64_t firstTick = 0;
+  std::uint64_t lastTick = 0;
+};
+
+// A finding about a channel's notes, with the channel's state at its
+// earliest note for the words.
+struct ChannelNotes {
+  Tally tally;
+  DrumCause cause = DrumCause::Default;
+  std::uint8_t program = 0;
+};
+
+// What the device families of the file's SysEx say about its target.
 struct Evidence {
   std::uint64_t gs = 0, sc88 = 0, xg = 0, mt32 = 0, yamahaKeyboard = 0, gm2 = 0;
 };
 
-// Each track's walk, then the replay.
 class Checker {
  public:
   explicit Checker(MidiFileComponent& file) : file_(file) {}
@@ -97,20 +153,35 @@ class Checker {
 
  private:
   void walkTrack(int track);
-  void channelMessage(int track, std::uint32_t message, std::uint64_t tick, int port, int status,
-                      std::string_view data, std::vector<Record>& records);
+  void holdThrough(std::size_t first, std::size_t next, std::uint32_t sounding);
+  // Whether the notes sounding at a tick go over what GM promises.
+  void foldOver(int track, std::uint32_t lastNote, std::uint64_t tick, std::uint32_t sounding) {
+    if (sounding > kGmVoices) {
+      if (!overInTrack_) overVoices_.add({track, lastNote, tick});
+      overInTrack_ = true;
+    } else {
+      overInTrack_ = false;
+    }
+  }
+  void endTrack(int track);
   void controller(const Place& place, int slot, int number, int value);
-  void sysEx(const Place& place, int port, std::string_view bytes, std::vector<Record>& records);
-  void escape(const Place& place, std::string_view bytes);
-  void replay();
-  void replayRecord(int track, const Record& record);
-  void endTick();
-  void addPending(GmCheck& check, const TempoMap& tempo);
+  void sysEx(const Place& place, int port, std::string_view bytes);
+  void escape(const Place& place, std::string_view data);
+  void replayChanges();
+  void applyProgram(const Change& change, struct ChannelState& state);
+  std::uint8_t programAt(int slot, const Place& place) const;
+  void judgeNotes();
+  void judgeNote(int slot, int key, const Segment& segment, const Place& first,
+                 std::uint64_t count);
+  void rewalkTrack(int track, const std::vector<bool>& slots);
+  bool earlier(const Place& x, const Place& y) const;
+  void addFindings(GmCheck& check, const TempoMap& tempo);
   std::string madeFor() const;
 
   MidiFileComponent& file_;
-  std::vector<std::vector<Record>> records_;  // one list a track
+  int format_ = 1;
   std::vector<TempoChange> tempoChanges_;
+  std::vector<Change> changes_;
   std::vector<Reset> resets_;
   Findings findings_;
   Evidence evidence_;
@@ -122,44 +193,76 @@ class Checker {
   Tally polyPressure_;
   std::array<std::uint8_t, kSlots> selectedMsb_{}, selectedLsb_{};
   std::array<bool, kSlots> selectionIsNrpn_{}, selectionMade_{};
-  std::uint32_t portsUsed_ = 0;  // a bit a port with channel messages
-  Tally secondPort_;             // the first channel message on another port than the first's
-  Tally portSelect_;             // port select messages (F7 F5 pp)
+  std::unordered_map<std::uint32_t, Tally> nrpns_, rpns_;  // by MSB << 7 | LSB
+  std::uint32_t portsUsed_ = 0;                            // a bit a port with channel messages
   int firstPort_ = -1;
+  Tally secondPort_;  // the first channel message on another port than the first's
+  Tally portSelect_;  // port select messages (F7 F5 pp)
 
-  // The replay's state, a slot each.
-  struct Channel {
-    std::uint8_t msb = 0, lsb = 0;
-    int program = 0;
-    bool drums = false;
-    DrumCause drumCause = DrumCause::Default;
-    std::array<std::uint8_t, 128> sounding{};
+  // Each track's notes by slot and key, gathered in one table reused from
+  // track to track, then kept as a list.
+  std::vector<KeyNotes> keyNotes_ = std::vector<KeyNotes>(kSlots * 128);
+  std::vector<std::uint16_t> touched_;
+  struct TrackNotes {
+    std::uint16_t slotKey;
+    KeyNotes notes;
   };
-  std::array<Channel, kSlots> channels_{};
-  Mode mode_ = Mode::None;
-  std::size_t sounding_ = 0;
-  std::size_t mostSounding_ = 0;
-  bool overVoices_ = false;
-  Tally tooManyVoices_;
-  Place lastNote_;
-  std::optional<Place> pendingReset_;                // a reset no note has followed yet
-  std::vector<std::pair<Place, Place>> quickNotes_;  // (reset, first note after it)
-  int format_ = 1;
+  std::vector<std::vector<TrackNotes>> trackNotes_;
+  Place firstNote_;
+  bool sawNote_ = false;
+
+  // Notes sounding at once: exact within the track being walked, and a
+  // bound across tracks by window.
+  std::array<std::uint8_t, kSlots * 128> sounding_{};
+  std::uint32_t tickMost_ = 0;  // the most at the tick being read
+  std::uint32_t trackMost_ = 0;
+  std::uint32_t sumOfTrackMost_ = 0;
+  std::uint64_t windowTicks_ = 1;
+  std::vector<std::uint32_t> windowSums_;   // the sum of the tracks' most in each window
+  std::vector<std::int32_t> heldSteps_;     // notes held through whole windows, as steps
+  Tally overVoices_;                        // where one track alone goes over, how often
+  bool overInTrack_ = false;
+  std::uint32_t mostInOneTrack_ = 0;
+  int tracksWithNotes_ = 0;
+
+  // The channels' timelines, from the replayed changes.
+  std::array<std::vector<Segment>, kSlots> timelines_;
+  std::array<ChannelNotes, kSlots> drumsOffTen_{};  // A5, a drum part off channel 10
+  std::array<ChannelNotes, kSlots> melodicTen_{};   // A5, channel 10 made melodic
+  std::array<Tally, 128> drumKeys_{};               // A6, by key
+  std::array<std::vector<std::pair<Place, std::uint8_t>>, kSlots> programs_;  // for the words
+  std::vector<std::vector<bool>> rewalk_;  // by track, the slots judged note by note
+  Mode mode_ = Mode::None;                 // the system set by the last reset replayed
 };
+
+struct ChannelState {
+  std::uint8_t msb = 0, lsb = 0, program = 0;
+  bool drums = false;
+  DrumCause cause = DrumCause::Default;
+};
+
+bool Checker::earlier(const Place& x, const Place& y) const {
+  // A format 2 file's tracks are songs of their own, one after the other.
+  if (format_ == 2 && x.track != y.track) return x.track < y.track;
+  return Before(x, y);
+}
 
 GmCheck Checker::run() {
   format_ = file_.FileFormat();
+  const int division = file_.TimeDivision();
+  // A quarter note with a metrical division; with SMPTE, a frame's ticks.
+  windowTicks_ = division & 0x8000 ? std::max(1, division & 0xFF)
+                                   : std::max(1, division & 0x7FFF);
   const int tracks = file_.TrackCount();
-  records_.resize(static_cast<std::size_t>(tracks));
+  trackNotes_.resize(static_cast<std::size_t>(tracks));
   for (int track = 1; track <= tracks; ++track) walkTrack(track);
 
-  const TempoMap tempo(format_, file_.TimeDivision(), std::move(tempoChanges_));
-  for (int slot = 0; slot < kSlots; ++slot) channels_[slot].drums = slot % 16 == kDrumChannel;
-  replay();
-  records_.clear();
+  replayChanges();
+  judgeNotes();
 
+  const TempoMap tempo(format_, division, std::move(tempoChanges_));
   GmCheck check;
-  addPending(check, tempo);
+  addFindings(check, tempo);
   check.madeFor = madeFor();
   for (const GmFinding& finding : check.findings) {
     if (finding.severity == GmSeverity::Error) {
@@ -177,26 +280,156 @@ GmCheck Checker::run() {
   return check;
 }
 
+// Notes held through windows from first up to next, as a step up and a
+// step down.
+void Checker::holdThrough(std::size_t first, std::size_t next, std::uint32_t sounding) {
+  if (heldSteps_.size() <= next) heldSteps_.resize(std::max(next + 1, heldSteps_.size() * 2), 0);
+  heldSteps_[first] += static_cast<std::int32_t>(sounding);
+  heldSteps_[next] -= static_cast<std::int32_t>(sounding);
+}
+
 void Checker::walkTrack(int track) {
   file_.CurrentTrack(track);
-  const std::int32_t count = file_.MessageCount();
-  std::vector<Record>& records = records_[static_cast<std::size_t>(track - 1)];
+  const MidiFileComponent::TrackView view = file_.CurrentTrackView();
+  const std::uint8_t* const bytes = view.bytes;
+  std::size_t end = view.begin;  // where the message before ends
   std::uint64_t tick = 0;
+  std::uint64_t closedTick = 0;
   int port = 0;
-  for (std::int32_t message = 1; message <= count; ++message) {
-    file_.CurrentMessage(message);
-    tick += file_.DeltaTime();
-    const int status = file_.StatusByte();
-    if (status < kStatusSysEx) {
-      channelMessage(track, static_cast<std::uint32_t>(message), tick, port, status,
-                     file_.ChannelData(), records);
+  trackMost_ = 0;
+  overInTrack_ = false;
+  sounding_.fill(0);
+  bool trackHasNotes = false;
+  std::uint32_t lastNoteMessage = 0;
+  // The hot state in locals: the stores into the tables below would
+  // otherwise make the compiler read members again after each.
+  std::uint32_t sounding = 0;
+  std::uint32_t windowMost = 0;
+  std::uint64_t windowEnd = windowTicks_;
+  bool portNoted = false;  // the channel messages' port is counted
+  KeyNotes* const keyNotes = keyNotes_.data();
+  std::uint8_t* const soundingKeys = sounding_.data();
+  // Polyphony changes only at notes: the count is folded when a note
+  // comes at a later tick than the last note. The window's bookkeeping is
+  // inline: in a sparse song nearly every note starts a window.
+  std::size_t window = 0;
+  std::uint32_t* sums = windowSums_.data();
+  std::size_t sumsSize = windowSums_.size();
+  const std::uint64_t windowTicks = windowTicks_;
+  const auto foldUntil = [&](std::uint64_t noteTick) __attribute__((always_inline)) {
+    if (noteTick == closedTick) return;
+    if (sounding > windowMost) windowMost = sounding;
+    if (sounding > kGmVoices || overInTrack_) foldOver(track, lastNoteMessage, closedTick, sounding);
+    closedTick = noteTick;
+    if (noteTick < windowEnd) return;
+    if (windowMost > trackMost_) trackMost_ = windowMost;
+    if (windowMost > 0) {
+      if (window >= sumsSize) {
+        windowSums_.resize(std::max(window + 1, sumsSize * 2), 0);
+        sums = windowSums_.data();
+        sumsSize = windowSums_.size();
+      }
+      sums[window] += windowMost;
+    }
+    const std::size_t next =
+        noteTick - windowEnd < windowTicks
+            ? std::min(window + 1, kMostWindows - 1)
+            : std::min<std::size_t>(noteTick / windowTicks, kMostWindows - 1);
+    if (sounding > 0 && next > window + 1) holdThrough(window + 1, next, sounding);
+    window = next;
+    windowEnd = next + 1 < kMostWindows ? (next + 1) * windowTicks
+                                        : std::numeric_limits<std::uint64_t>::max();
+    // Notes that end at the window's very start do not sound in it.
+    windowMost = noteTick == next * windowTicks ? 0 : sounding;
+  };
+  for (std::size_t i = 0; i < view.count; ++i) {
+    const std::uint32_t offset = view.offsets[i];
+    // Most deltas are one byte.
+    std::uint32_t delta = bytes[end] & 0x7F;
+    for (std::size_t at = end + 1; at < offset; ++at) delta = delta << 7 | (bytes[at] & 0x7F);
+    tick += delta;
+    const std::uint8_t status = view.statuses[i];
+    const auto message = static_cast<std::uint32_t>(i + 1);
+    if (status < 0xF0) {
+      const std::size_t data = offset + (bytes[offset] >> 7);
+      const std::size_t length = ChannelDataLength(status);
+      end = data + length;
+      const int slot = port * 16 + (status & 0x0F);
+      if (!portNoted) {
+        portNoted = true;
+        if (firstPort_ < 0) {
+          firstPort_ = port;
+        } else if (port != firstPort_ && secondPort_.count == 0) {
+          secondPort_.add({track, message, tick});
+        }
+        portsUsed_ |= 1u << port;
+      }
+      const std::uint8_t first = bytes[data] & 0x7F;
+      const std::uint8_t second = length > 1 ? bytes[data + 1] & 0x7F : 0;
+      switch (status >> 4) {
+        case 0x9:
+          if (second != 0) {
+            foldUntil(tick);
+            const auto index = static_cast<std::uint16_t>(slot << 7 | first);
+            KeyNotes& notes = keyNotes[index];
+            if (notes.count++ == 0) {
+              notes.firstMessage = message;
+              notes.firstTick = tick;
+              touched_.push_back(index);
+            }
+            notes.lastMessage = message;
+            notes.lastTick = tick;
+            lastNoteMessage = message;
+            if (!trackHasNotes) {
+              trackHasNotes = true;
+              const Place place{track, message, tick};
+              if (!sawNote_ || earlier(place, firstNote_)) firstNote_ = place;
+              sawNote_ = true;
+            }
+            if (soundingKeys[index] < 255) {
+              ++soundingKeys[index];
+              ++sounding;
+            }
+            break;
+          }
+          [[fallthrough]];
+        case 0x8: {
+          foldUntil(tick);
+          const auto index = static_cast<std::uint16_t>(slot << 7 | first);
+          if (soundingKeys[index] > 0) {
+            --soundingKeys[index];
+            --sounding;
+          }
+          break;
+        }
+        case 0xA:
+          polyPressure_.add({track, message, tick});
+          break;
+        case 0xB:
+          if (first == 0 || first == 32) {
+            changes_.push_back({{track, message, tick},
+                                first == 0 ? Kind::BankMsb : Kind::BankLsb,
+                                static_cast<std::uint8_t>(slot), second, 0});
+          } else {
+            controller({track, message, tick}, slot, first, second);
+          }
+          break;
+        case 0xC:
+          changes_.push_back(
+              {{track, message, tick}, Kind::Program, static_cast<std::uint8_t>(slot), first, 0});
+          break;
+        default:
+          break;  // channel pressure and pitch bend are GM's own
+      }
       continue;
     }
-    const Place place{track, static_cast<std::uint32_t>(message), tick};
+    end = EventEnd(bytes, view.byteCount, offset, status);
+    const Place place{track, message, tick};
+    file_.CurrentMessage(static_cast<std::int32_t>(message));
     if (status == kStatusSysEx) {
       sysExBytes_.assign(1, static_cast<char>(0xF0));
       sysExBytes_ += file_.SysExData();
-      sysEx(place, port, sysExBytes_, records);
+      sysEx(place, port, sysExBytes_);
     } else if (status == kStatusEscape) {
       escape(place, file_.EscapeData());
     } else if (status == kStatusMeta) {
@@ -207,48 +440,32 @@ void Checker::walkTrack(int track) {
         }
       } else if (kind == 0x21 && !file_.MetaText().empty()) {
         port = std::min(static_cast<unsigned char>(file_.MetaText()[0]) & 0x7F, kPorts - 1);
+        portNoted = false;
       }
     }
   }
+  if (trackHasNotes) ++tracksWithNotes_;
+  if (sounding > windowMost) windowMost = sounding;
+  foldOver(track, lastNoteMessage, closedTick, sounding);
+  // The last window; notes the track never ends are not held past it.
+  if (windowMost > trackMost_) trackMost_ = windowMost;
+  if (windowMost > 0) {
+    if (windowSums_.size() <= window) windowSums_.resize(window + 1, 0);
+    windowSums_[window] += windowMost;
+  }
+  endTrack(track);
 }
 
-void Checker::channelMessage(int track, std::uint32_t message, std::uint64_t tick, int port,
-                             int status, std::string_view data, std::vector<Record>& records) {
-  const int slot = port * 16 + (status & 0x0F);
-  if (firstPort_ < 0) firstPort_ = port;
-  if (port != firstPort_ && secondPort_.count == 0) secondPort_.add({track, message, tick});
-  portsUsed_ |= 1u << port;
-  const auto byte = [&](std::size_t i) {
-    return i < data.size() ? static_cast<std::uint8_t>(data[i]) : std::uint8_t{0};
-  };
-  const auto record = [&](Kind kind, std::uint8_t a, std::uint8_t b) {
-    records.push_back({tick, message, kind, static_cast<std::uint8_t>(slot), a, b});
-  };
-  switch (status >> 4) {
-    case 0x8:
-      record(Kind::NoteOff, byte(0), 0);
-      break;
-    case 0x9:
-      record(byte(1) == 0 ? Kind::NoteOff : Kind::NoteOn, byte(0), byte(1));
-      break;
-    case 0xA:
-      polyPressure_.add({track, message, tick});
-      break;
-    case 0xB:
-      if (byte(0) == 0) {
-        record(Kind::BankMsb, byte(1), 0);
-      } else if (byte(0) == 32) {
-        record(Kind::BankLsb, byte(1), 0);
-      } else {
-        controller({track, message, tick}, slot, byte(0), byte(1));
-      }
-      break;
-    case 0xC:
-      record(Kind::Program, byte(0), 0);
-      break;
-    default:
-      break;  // channel pressure and pitch bend are GM's own
+void Checker::endTrack(int track) {
+  sumOfTrackMost_ += trackMost_;
+  mostInOneTrack_ = std::max(mostInOneTrack_, trackMost_);
+  std::vector<TrackNotes>& notes = trackNotes_[static_cast<std::size_t>(track - 1)];
+  notes.reserve(touched_.size());
+  for (const std::uint16_t index : touched_) {
+    notes.push_back({index, keyNotes_[index]});
+    keyNotes_[index] = KeyNotes{};
   }
+  touched_.clear();
 }
 
 std::string nrpnText(int msb, int lsb) {
@@ -301,8 +518,7 @@ std::string nrpnText(int msb, int lsb) {
   return "NRPN " + std::string(number);
 }
 
-std::string rpnText(int msb, int lsb) {
-  const int number = msb << 7 | lsb;
+std::string rpnText(int number) {
   switch (number) {
     case 3:
       return "RPN 3 (tuning program)";
@@ -311,7 +527,7 @@ std::string rpnText(int msb, int lsb) {
     case 5:
       return "RPN 5 (modulation depth range, GM2)";
     default:
-      return "RPN " + std::to_string(msb) + "/" + std::to_string(lsb);
+      return "RPN " + std::to_string(number >> 7) + "/" + std::to_string(number & 0x7F);
   }
 }
 
@@ -345,23 +561,12 @@ void Checker::controller(const Place& place, int slot, int number, int value) {
       if (!selectionMade_[slot]) return;
       const int msb = selectedMsb_[slot];
       const int lsb = selectedLsb_[slot];
-      if (msb == 0x7F && lsb == 0x7F) return;  // RPN null: nothing selected
+      if (msb == 0x7F && lsb == 0x7F) return;  // the null selection
       if (selectionIsNrpn_[slot]) {
         // A drum key's NRPN is one finding whatever the key.
-        const bool perKey = msb != 0x01;
-        const std::string key =
-            "A8 " + std::to_string(msb) + " " + (perKey ? std::string("*") : std::to_string(lsb));
-        findings_
-            .at(key, GmSeverity::Warning, "A8",
-                nrpnText(msb, lsb) +
-                    ": GM devices have no NRPNs, so this tone or drum edit is lost (and a device "
-                    "that tracks only RPNs may apply the value to the last RPN)")
-            .tally.add(place);
+        nrpns_[static_cast<std::uint32_t>(msb << 7 | (msb == 0x01 ? lsb : 0))].add(place);
       } else if ((msb << 7 | lsb) > 2) {
-        findings_
-            .at("A9 " + std::to_string(msb << 7 | lsb), GmSeverity::Warning, "A9",
-                rpnText(msb, lsb) + ": GM Level 1 has RPNs 0, 1 and 2 only; this setting is lost")
-            .tally.add(place);
+        rpns_[static_cast<std::uint32_t>(msb << 7 | lsb)].add(place);
       }
       return;
     }
@@ -374,13 +579,14 @@ void Checker::controller(const Place& place, int slot, int number, int value) {
 Mode resetMode(std::string_view gmClass, std::string_view name) {
   if (gmClass == "reset-gm") return Mode::Gm;
   if (gmClass == "reset-gm2") return Mode::Gm2;
-  if (gmClass == "reset-gs")
+  if (gmClass == "reset-gs") {
     return name.find("model ID 40") != std::string_view::npos ? Mode::Other : Mode::Gs;
+  }
   if (gmClass == "reset-xg") return Mode::Xg;
   return Mode::Other;
 }
 
-// A SysEx group's words for A13, by class.
+// A SysEx group's words for device messages, by class.
 std::string_view deviceGroupText(std::string_view gmClass) {
   if (gmClass == "gs-part") return "GS part settings";
   if (gmClass == "gs-drum") return "GS drum setup";
@@ -395,8 +601,7 @@ std::string_view deviceGroupText(std::string_view gmClass) {
   return {};
 }
 
-void Checker::sysEx(const Place& place, int port, std::string_view bytes,
-                    std::vector<Record>& records) {
+void Checker::sysEx(const Place& place, int port, std::string_view bytes) {
   const bool first = !sawSysEx_;
   sawSysEx_ = true;
   const SysExName named = NameSysEx(bytes);
@@ -414,7 +619,7 @@ void Checker::sysEx(const Place& place, int port, std::string_view bytes,
   }
   if (gmClass == "reset-gm2" || gmClass == "gm2-only") ++evidence_.gm2;
 
-  // A15: what a device drops or chokes on.
+  // What a device drops or chokes on.
   const bool unterminated = static_cast<std::uint8_t>(bytes.back()) != 0xF7;
   if (named.checksum == ChecksumState::Bad) {
     findings_
@@ -428,10 +633,9 @@ void Checker::sysEx(const Place& place, int port, std::string_view bytes,
         .at("A15 malformed " + std::string(rowName), GmSeverity::Warning, "A15",
             std::string(rowName) + ": a device may drop or misread it")
         .tally.add(place);
-  } else if (rowName.find("request") != std::string_view::npos ||
-             rowName.find("Request") != std::string_view::npos) {
+  } else if (rowName.find("equest") != std::string_view::npos) {
     findings_
-        .at("A15 request", GmSeverity::Warning, "A15",
+        .at("A15 request " + std::string(rowName), GmSeverity::Warning, "A15",
             std::string(rowName) + ": a data request stored in the file; some devices hang on it")
         .tally.add(place);
   } else if (unterminated) {
@@ -447,36 +651,26 @@ void Checker::sysEx(const Place& place, int port, std::string_view bytes,
     reset.name = rowName;
     reset.place = place;
     reset.firstSysEx = first;
-    const std::size_t index = resets_.size();
+    changes_.push_back({place, Kind::Reset, 0, 0, static_cast<std::uint32_t>(resets_.size())});
     resets_.push_back(std::move(reset));
-    if (index <= 0xFFFF) {
-      records.push_back({place.tick, place.message, Kind::Reset, 0,
-                         static_cast<std::uint8_t>(index & 0xFF),
-                         static_cast<std::uint8_t>(index >> 8)});
-    }
     return;
   }
   if (gmClass == "drum-channel") {
-    // GS: F0 41 dev 42 12 40 1p 15 vv; XG: F0 43 1n 4C 08 pp 07 vv.
+    // GS: F0 41 dev 42 12 40 1p 15 vv cs; XG: F0 43 1n 4C 08 pp 07 vv.
     const auto at = [&](std::size_t i) {
       return i < bytes.size() ? static_cast<std::uint8_t>(bytes[i]) : std::uint8_t{0};
     };
-    int slot = 0;
-    std::uint8_t value = 0;
-    DrumCause cause = DrumCause::GsSysEx;
     if (at(1) == 0x41) {
       if (named.checksum == ChecksumState::Bad) return;  // the device drops it
       const int block = at(6) & 0x0F;
-      slot = port * 16 + (block == 0 ? kDrumChannel : block < 10 ? block - 1 : block);
-      value = at(8);
+      const int channel = block == 0 ? kDrumChannel : block < 10 ? block - 1 : block;
+      changes_.push_back({place, Kind::DrumPart, static_cast<std::uint8_t>(port * 16 + channel),
+                          at(8), static_cast<std::uint32_t>(DrumCause::GsSysEx)});
     } else {
-      const int part = at(5);
-      slot = std::min(part, kSlots - 1);
-      value = at(7);
-      cause = DrumCause::XgSysEx;
+      changes_.push_back({place, Kind::DrumPart,
+                          static_cast<std::uint8_t>(std::min<int>(at(5), kSlots - 1)), at(7),
+                          static_cast<std::uint32_t>(DrumCause::XgSysEx)});
     }
-    records.push_back({place.tick, place.message, Kind::DrumPart, static_cast<std::uint8_t>(slot),
-                       value, static_cast<std::uint8_t>(cause)});
     return;
   }
   if (gmClass == "ports") {
@@ -518,8 +712,7 @@ void Checker::sysEx(const Place& place, int port, std::string_view bytes,
 void Checker::escape(const Place& place, std::string_view data) {
   std::string bytes(1, static_cast<char>(0xF7));
   bytes += data;
-  const SysExName named = NameSysEx(bytes);
-  if (named.gmClass == "ports") {
+  if (NameSysEx(bytes).gmClass == "ports") {
     portSelect_.add(place);
     return;
   }
@@ -530,187 +723,208 @@ void Checker::escape(const Place& place, std::string_view data) {
       .tally.add(place);
 }
 
-// The records of every track in time order: a format 1 file's tracks are
-// merged by tick (at one tick, the lower track first, so that a first
-// track's setup comes before the notes of the others); a format 2 file's
-// tracks are songs of their own, one after the other.
-void Checker::replay() {
-  if (format_ == 2 || records_.size() <= 1) {
-    for (std::size_t t = 0; t < records_.size(); ++t) {
-      for (const Record& record : records_[t]) replayRecord(static_cast<int>(t) + 1, record);
-      endTick();
-      if (format_ == 2) {
-        for (Channel& channel : channels_) channel.sounding.fill(0);
-        sounding_ = 0;
-      }
+// The changes in time order, into each channel's timeline, with what bank
+// select and program changes mean on the way.
+void Checker::replayChanges() {
+  std::stable_sort(changes_.begin(), changes_.end(),
+                   [this](const Change& x, const Change& y) { return earlier(x.place, y.place); });
+  std::array<ChannelState, kSlots> states{};
+  for (int slot = 0; slot < kSlots; ++slot) {
+    states[slot].drums = isDrumChannel(slot);
+    timelines_[slot].push_back({Place{}, states[slot].drums, DrumCause::Default, 0});
+  }
+  const auto mark = [&](int slot, const Place& place) {
+    const ChannelState& state = states[slot];
+    const Segment& last = timelines_[slot].back();
+    if (last.drums != state.drums || last.cause != state.cause) {
+      timelines_[slot].push_back({place, state.drums, state.cause, state.program});
     }
+  };
+  Mode mode = Mode::None;
+  for (const Change& change : changes_) {
+    ChannelState& state = states[change.slot];
+    switch (change.kind) {
+      case Kind::Reset:
+        mode = resets_[change.b].mode;
+        for (int slot = 0; slot < kSlots; ++slot) {
+          states[slot] = ChannelState{};
+          states[slot].drums = isDrumChannel(slot);
+          mark(slot, change.place);
+          if (!programs_[slot].empty()) programs_[slot].emplace_back(change.place, 0);
+        }
+        break;
+      case Kind::DrumPart:
+        state.drums = change.a != 0;
+        state.cause = change.a != 0 ? static_cast<DrumCause>(change.b) : DrumCause::Default;
+        mark(change.slot, change.place);
+        break;
+      case Kind::BankMsb:
+      case Kind::BankLsb:
+        (change.kind == Kind::BankMsb ? state.msb : state.lsb) = change.a;
+        if (change.a != 0 && !state.drums) {
+          findings_
+              .at("A3 " + std::to_string(change.slot), GmSeverity::Error, "A3",
+                  channelText(change.slot) +
+                      " selects banks other than 0: a GM device ignores bank select and plays "
+                      "its one bank, and some GS devices go silent on a bank they lack")
+              .tally.add(change.place);
+        }
+        break;
+      case Kind::Program:
+        mode_ = mode;
+        applyProgram(change, state);
+        mark(change.slot, change.place);
+        programs_[change.slot].emplace_back(change.place, change.a);
+        break;
+    }
+  }
+}
+
+void Checker::applyProgram(const Change& change, ChannelState& state) {
+  const int slot = change.slot;
+  const int program = change.a;
+  state.program = change.a;
+  // Banks that make a part a drum part, in the systems that have them.
+  const bool xgLike = mode_ == Mode::Xg || mode_ == Mode::None;
+  if (xgLike && (state.msb == 127 || state.msb == 126)) {
+    state.drums = true;
+    state.cause = DrumCause::XgBank;
+  } else if (mode_ == Mode::Gm2 && state.msb == 120) {
+    state.drums = true;
+    state.cause = DrumCause::Gm2Bank;
+  } else if (state.cause == DrumCause::XgBank || state.cause == DrumCause::Gm2Bank) {
+    state.drums = isDrumChannel(slot);
+    state.cause = DrumCause::Default;
+  }
+  if (state.drums) {
+    if (program == 0) return;
+    const std::string_view kit = DrumKitName(program);
+    const bool ownKeyMap = program == 48 || program == 56;
+    std::string text = channelText(slot) + " selects drum kit " + std::to_string(program + 1);
+    if (!kit.empty()) text += " (" + std::string(kit) + ")";
+    text += ownKeyMap ? ": its keys are other sounds than GM's, so a GM device plays the wrong "
+                        "drums"
+                      : ": a GM device has one kit and plays it with the standard kit";
+    findings_
+        .at("A7 " + std::to_string(program), ownKeyMap ? GmSeverity::Error : GmSeverity::Warning,
+            "A7", text)
+        .tally.add(change.place);
     return;
   }
-  using Head = std::pair<std::uint64_t, std::size_t>;  // tick, track index
-  std::priority_queue<Head, std::vector<Head>, std::greater<>> heads;
-  std::vector<std::size_t> next(records_.size(), 0);
-  for (std::size_t t = 0; t < records_.size(); ++t) {
-    if (!records_[t].empty()) heads.push({records_[t][0].tick, t});
-  }
-  while (!heads.empty()) {
-    const auto [tick, t] = heads.top();
-    heads.pop();
-    // Every record of this track at this tick, then the next track's.
-    const std::vector<Record>& records = records_[t];
-    std::size_t& i = next[t];
-    while (i < records.size() && records[i].tick == tick) {
-      replayRecord(static_cast<int>(t) + 1, records[i]);
-      ++i;
-    }
-    if (i < records.size()) heads.push({records[i].tick, t});
-    if (heads.empty() || heads.top().first != tick) endTick();
-  }
-}
-
-void Checker::endTick() {
-  // Notes that end and start at one tick follow one another: they are
-  // counted once all of the tick's messages are in.
-  mostSounding_ = std::max(mostSounding_, sounding_);
-  if (sounding_ > kGmVoices) {
-    if (!overVoices_) tooManyVoices_.add(lastNote_);
-    overVoices_ = true;
+  if (state.msb == 0 && state.lsb == 0) return;
+  const std::string gmName(GmInstrumentName(program));
+  std::string what;
+  GmSeverity severity = GmSeverity::Warning;
+  if (state.msb == 64 && xgLike) {
+    what = "is an XG sound effect voice: a GM device plays " + gmName +
+           " instead, an unrelated sound";
+    severity = GmSeverity::Error;
+  } else if (state.msb == 127 || state.msb == 126) {
+    what = "is an MT-32 sound on a GS device: a GM device plays " + gmName + " instead";
+    severity = GmSeverity::Error;
   } else {
-    overVoices_ = false;
+    what = "is a variation of " + gmName + ": a GM device plays " + gmName + " itself";
+  }
+  findings_
+      .at("A4 " + std::to_string(slot) + " " + std::to_string(state.msb) + " " +
+              std::to_string(state.lsb) + " " + std::to_string(program),
+          severity, "A4",
+          channelText(slot) + ": bank " + std::to_string(state.msb) + "/" +
+              std::to_string(state.lsb) + ", program " + std::to_string(program + 1) + " " + what)
+      .tally.add(change.place);
+}
+
+std::uint8_t Checker::programAt(int slot, const Place& place) const {
+  const auto& programs = programs_[slot];
+  const auto after = std::upper_bound(
+      programs.begin(), programs.end(), place,
+      [this](const Place& p, const std::pair<Place, std::uint8_t>& e) { return earlier(p, e.first); });
+  return after == programs.begin() ? 0 : std::prev(after)->second;
+}
+
+void Checker::judgeNote(int slot, int key, const Segment& segment, const Place& first,
+                        std::uint64_t count) {
+  const bool drumChannel = isDrumChannel(slot);
+  if (segment.drums && !drumChannel) {
+    ChannelNotes& notes = drumsOffTen_[slot];
+    if (notes.tally.count == 0 || earlier(first, notes.tally.first)) {
+      notes.cause = segment.cause;
+      notes.program = programAt(slot, first);
+    }
+    notes.tally.add(first, count);
+  } else if (!segment.drums && drumChannel) {
+    melodicTen_[slot].tally.add(first, count);
+  } else if (segment.drums && (key < 35 || key > 81)) {
+    drumKeys_[static_cast<std::size_t>(key)].add(first, count);
   }
 }
 
-void Checker::replayRecord(int track, const Record& record) {
-  const Place place{track, record.message, record.tick};
-  Channel& channel = channels_[record.slot];
-  const int slot = record.slot;
-  switch (record.kind) {
-    case Kind::Reset: {
-      const Reset& reset = resets_[static_cast<std::size_t>(record.a | record.b << 8)];
-      mode_ = reset.mode;
-      for (int s = 0; s < kSlots; ++s) {
-        channels_[s].msb = channels_[s].lsb = 0;
-        channels_[s].program = 0;
-        channels_[s].drums = s % 16 == kDrumChannel;
-        channels_[s].drumCause = DrumCause::Default;
+// Each track's note groups against their channel's timeline: a group that
+// no change falls inside is judged whole; the others by a second walk of
+// their track.
+void Checker::judgeNotes() {
+  rewalk_.assign(trackNotes_.size(), {});
+  for (std::size_t t = 0; t < trackNotes_.size(); ++t) {
+    for (const TrackNotes& group : trackNotes_[t]) {
+      const int slot = group.slotKey >> 7;
+      const int key = group.slotKey & 0x7F;
+      const std::vector<Segment>& timeline = timelines_[slot];
+      const int track = static_cast<int>(t) + 1;
+      const Place first{track, group.notes.firstMessage, group.notes.firstTick};
+      const Place last{track, group.notes.lastMessage, group.notes.lastTick};
+      const auto after = std::upper_bound(
+          timeline.begin(), timeline.end(), first,
+          [this](const Place& p, const Segment& s) { return earlier(p, s.from); });
+      const Segment& segment = *std::prev(after);
+      if (after != timeline.end() && earlier(after->from, last)) {
+        if (rewalk_[t].empty()) rewalk_[t].assign(kSlots, false);
+        rewalk_[t][slot] = true;
+        continue;
       }
-      pendingReset_ = place;
-      return;
+      judgeNote(slot, key, segment, first, group.notes.count);
     }
-    case Kind::DrumPart:
-      channel.drums = record.a != 0;
-      channel.drumCause = static_cast<DrumCause>(record.b);
-      return;
-    case Kind::BankMsb:
-    case Kind::BankLsb: {
-      (record.kind == Kind::BankMsb ? channel.msb : channel.lsb) = record.a;
-      if (record.a != 0 && !channel.drums) {
-        findings_
-            .at("A3 " + std::to_string(slot), GmSeverity::Error, "A3",
-                channelText(slot) +
-                    " selects banks other than 0: a GM device ignores bank select and plays its "
-                    "one bank, and some GS devices go silent on a bank they lack")
-            .tally.add(place);
-      }
-      return;
-    }
-    case Kind::Program: {
-      channel.program = record.a;
-      // Banks that make a part a drum part, in the systems that have them.
-      const bool xgLike = mode_ == Mode::Xg || mode_ == Mode::None;
-      if (xgLike && (channel.msb == 127 || channel.msb == 126)) {
-        channel.drums = true;
-        channel.drumCause = DrumCause::XgBank;
-      } else if (mode_ == Mode::Gm2 && channel.msb == 120) {
-        channel.drums = true;
-        channel.drumCause = DrumCause::Gm2Bank;
-      } else if ((channel.drumCause == DrumCause::XgBank && xgLike) ||
-                 (channel.drumCause == DrumCause::Gm2Bank && mode_ == Mode::Gm2)) {
-        channel.drums = slot % 16 == kDrumChannel;
-        channel.drumCause = DrumCause::Default;
-      }
-      if (channel.drums) {
-        if (record.a != 0) {
-          const std::string_view kit = DrumKitName(record.a);
-          const bool ownKeyMap = record.a == 48 || record.a == 56;
-          std::string text =
-              channelText(slot) + " selects drum kit " + std::to_string(record.a + 1);
-          if (!kit.empty()) text += " (" + std::string(kit) + ")";
-          text += ownKeyMap ? ": its keys are other sounds than GM's, so a GM device plays the "
-                              "wrong drums"
-                            : ": a GM device has one kit and plays it with the standard kit";
-          findings_
-              .at("A7 " + std::to_string(record.a),
-                  ownKeyMap ? GmSeverity::Error : GmSeverity::Warning, "A7", text)
-              .tally.add(place);
+    trackNotes_[t] = {};
+  }
+  for (std::size_t t = 0; t < rewalk_.size(); ++t) {
+    if (!rewalk_[t].empty()) rewalkTrack(static_cast<int>(t) + 1, rewalk_[t]);
+  }
+}
+
+void Checker::rewalkTrack(int track, const std::vector<bool>& slots) {
+  file_.CurrentTrack(track);
+  const MidiFileComponent::TrackView view = file_.CurrentTrackView();
+  std::size_t end = view.begin;
+  std::uint64_t tick = 0;
+  int port = 0;
+  std::array<std::size_t, kSlots> segment{};  // each slot's segment so far
+  for (std::size_t i = 0; i < view.count; ++i) {
+    const std::uint32_t offset = view.offsets[i];
+    std::uint32_t delta = 0;
+    for (std::size_t at = end; at < offset; ++at) delta = delta << 7 | (view.bytes[at] & 0x7F);
+    tick += delta;
+    const std::uint8_t status = view.statuses[i];
+    if (status >= 0xF0) {
+      end = EventEnd(view.bytes, view.byteCount, offset, status);
+      if (status == kStatusMeta) {
+        file_.CurrentMessage(static_cast<std::int32_t>(i + 1));
+        if (file_.MetaKind() == 0x21 && !file_.MetaText().empty()) {
+          port = std::min(static_cast<unsigned char>(file_.MetaText()[0]) & 0x7F, kPorts - 1);
         }
-        return;
       }
-      if (channel.msb == 0 && channel.lsb == 0) return;
-      const std::string gmName(GmInstrumentName(record.a));
-      std::string what;
-      GmSeverity severity = GmSeverity::Warning;
-      if (channel.msb == 64 && xgLike) {
-        what = "is an XG sound effect voice: a GM device plays " + gmName +
-               " instead, an unrelated sound";
-        severity = GmSeverity::Error;
-      } else if (channel.msb == 127 || channel.msb == 126) {
-        what = "is an MT-32 sound on a GS device: a GM device plays " + gmName + " instead";
-        severity = GmSeverity::Error;
-      } else {
-        what = "is a variation of " + gmName + ": a GM device plays " + gmName + " itself";
-      }
-      findings_
-          .at("A4 " + std::to_string(slot) + " " + std::to_string(channel.msb) + " " +
-                  std::to_string(channel.lsb) + " " + std::to_string(record.a),
-              severity, "A4",
-              channelText(slot) + ": bank " + std::to_string(channel.msb) + "/" +
-                  std::to_string(channel.lsb) + ", program " + std::to_string(record.a + 1) + " " +
-                  what)
-          .tally.add(place);
-      return;
+      continue;
     }
-    case Kind::NoteOn: {
-      lastNote_ = place;
-      if (channel.sounding[record.a] < 255) ++channel.sounding[record.a];
-      ++sounding_;
-      if (pendingReset_) {
-        quickNotes_.emplace_back(*pendingReset_, place);
-        pendingReset_.reset();
-      }
-      const bool drumChannel = slot % 16 == kDrumChannel;
-      if (channel.drums && !drumChannel) {
-        findings_
-            .at("A5 " + std::to_string(slot), GmSeverity::Error, "A5",
-                channelText(slot) + " is a drum part (" +
-                    std::string(drumCauseText(channel.drumCause)) +
-                    "): a GM device plays its notes as " +
-                    std::string(GmInstrumentName(channel.program)))
-            .tally.add(place);
-      } else if (!channel.drums && drumChannel) {
-        findings_
-            .at("A5 " + std::to_string(slot), GmSeverity::Error, "A5",
-                channelText(slot) + " is made a melodic part: a GM device plays its notes as drums")
-            .tally.add(place);
-      } else if (channel.drums && (record.a < 35 || record.a > 81)) {
-        const std::string_view extra = Gm2ExtraDrumName(record.a);
-        const std::string text =
-            "drum key " + std::to_string(record.a) +
-            (extra.empty() ? std::string(": no GM sound there (a sound of its own kit), so a GM "
-                                         "device plays nothing or something else")
-                           : " (" + std::string(extra) +
-                                 ", GM2 and GS kits): GM Level 1 has no sound there, so a GM "
-                                 "device plays nothing or something else");
-        findings_.at("A6 " + std::to_string(record.a), GmSeverity::Error, "A6", text)
-            .tally.add(place);
-      }
-      return;
+    const std::size_t data = offset + (view.bytes[offset] >> 7);
+    end = data + ChannelDataLength(status);
+    const int slot = port * 16 + (status & 0x0F);
+    if ((status >> 4) != 0x9 || !slots[static_cast<std::size_t>(slot)] ||
+        (view.bytes[data + 1] & 0x7F) == 0) {
+      continue;
     }
-    case Kind::NoteOff:
-      if (channel.sounding[record.a] > 0) {
-        --channel.sounding[record.a];
-        --sounding_;
-      }
-      return;
+    const Place place{track, static_cast<std::uint32_t>(i + 1), tick};
+    const std::vector<Segment>& timeline = timelines_[slot];
+    std::size_t& s = segment[static_cast<std::size_t>(slot)];
+    while (s + 1 < timeline.size() && earlier(timeline[s + 1].from, place)) ++s;
+    judgeNote(slot, view.bytes[data] & 0x7F, timeline[s], place, 1);
   }
 }
 
@@ -742,22 +956,7 @@ std::string Checker::madeFor() const {
   return {};
 }
 
-std::string modeName(Mode mode) {
-  switch (mode) {
-    case Mode::Gm:
-      return "GM";
-    case Mode::Gm2:
-      return "GM2";
-    case Mode::Gs:
-      return "GS";
-    case Mode::Xg:
-      return "XG";
-    default:
-      return "another system";
-  }
-}
-
-void Checker::addPending(GmCheck& check, const TempoMap& tempo) {
+void Checker::addFindings(GmCheck& check, const TempoMap& tempo) {
   const auto finding = [&](GmSeverity severity, const char* rule, const std::string& text,
                            const Tally& tally) {
     GmFinding f;
@@ -786,17 +985,17 @@ void Checker::addPending(GmCheck& check, const TempoMap& tempo) {
             first);
   }
   // A2: resets other than GM's own, and resets that undo the copy's GM On.
-  for (std::size_t i = 0; i < resets_.size(); ++i) {
-    const Reset& reset = resets_[i];
+  for (const Reset& reset : resets_) {
+    if (reset.mode == Mode::Gm) continue;
     Tally tally;
     tally.add(reset.place);
-    if (reset.firstSysEx && reset.mode != Mode::Gm) {
+    if (reset.firstSysEx) {
       finding(GmSeverity::Info, "A2",
               "the file starts with " + reset.name +
                   ", not GM System On: a GM device ignores it (\"Write new file?\" puts GM "
                   "System On in its place)",
               tally);
-    } else if (!reset.firstSysEx && reset.mode != Mode::Gm) {
+    } else {
       finding(GmSeverity::Warning, "A2",
               "a later " + reset.name + " switches the device to " + modeName(reset.mode) +
                   " again: it undoes a GM System On sent before it, such as the one \"Write new "
@@ -804,18 +1003,68 @@ void Checker::addPending(GmCheck& check, const TempoMap& tempo) {
               tally);
     }
   }
-  // A17: notes that come before the device is ready.
-  for (const auto& [reset, note] : quickNotes_) {
-    const std::int64_t gap =
-        tempo.micros(note.track, note.tick) - tempo.micros(reset.track, reset.tick);
-    if (gap < kResetSettleMicros) {
-      Tally tally;
-      tally.add(note);
-      finding(GmSeverity::Info, "A17",
-              "the first notes come " + std::to_string(std::max<std::int64_t>(gap, 0) / 1000) +
-                  " ms after a reset: a device takes about 50 ms to reset and may lose them",
-              tally);
+  // A17: the first notes before the device is ready.
+  if (sawNote_) {
+    const Reset* last = nullptr;
+    for (const Reset& reset : resets_) {
+      if (earlier(reset.place, firstNote_)) last = &reset;
     }
+    if (last != nullptr) {
+      const std::int64_t gap = tempo.micros(firstNote_.track, firstNote_.tick) -
+                               tempo.micros(last->place.track, last->place.tick);
+      if (gap < kResetSettleMicros) {
+        Tally tally;
+        tally.add(firstNote_);
+        finding(GmSeverity::Info, "A17",
+                "the first notes come " + std::to_string(std::max<std::int64_t>(gap, 0) / 1000) +
+                    " ms after " + last->name +
+                    ": a device takes about 50 ms to reset and may lose them",
+                tally);
+      }
+    }
+  }
+  // A5 and A6: what the notes of the channels are.
+  for (int slot = 0; slot < kSlots; ++slot) {
+    const ChannelNotes& drums = drumsOffTen_[slot];
+    if (drums.tally.count > 0) {
+      finding(GmSeverity::Error, "A5",
+              channelText(slot) + " is a drum part (" + std::string(drumCauseText(drums.cause)) +
+                  "): a GM device plays its notes as " +
+                  std::string(GmInstrumentName(drums.program)),
+              drums.tally);
+    }
+    if (melodicTen_[slot].tally.count > 0) {
+      finding(GmSeverity::Error, "A5",
+              channelText(slot) + " is made a melodic part: a GM device plays its notes as drums",
+              melodicTen_[slot].tally);
+    }
+  }
+  for (int key = 0; key < 128; ++key) {
+    const Tally& tally = drumKeys_[static_cast<std::size_t>(key)];
+    if (tally.count == 0) continue;
+    const std::string_view extra = Gm2ExtraDrumName(key);
+    finding(GmSeverity::Error, "A6",
+            "drum key " + std::to_string(key) +
+                (extra.empty() ? std::string(": no GM sound there (a sound of its own kit), so a "
+                                             "GM device plays nothing or something else")
+                               : " (" + std::string(extra) +
+                                     ", GM2 and GS kits): GM Level 1 has no sound there, so a "
+                                     "GM device plays nothing or something else"),
+            tally);
+  }
+  // A8 and A9: parameter numbers.
+  for (const auto& [number, tally] : nrpns_) {
+    finding(GmSeverity::Warning, "A8",
+            nrpnText(static_cast<int>(number >> 7), static_cast<int>(number & 0x7F)) +
+                ": GM devices have no NRPNs, so this tone or drum edit is lost (and a device that "
+                "tracks only RPNs may apply the value to the last RPN)",
+            tally);
+  }
+  for (const auto& [number, tally] : rpns_) {
+    finding(GmSeverity::Warning, "A9",
+            rpnText(static_cast<int>(number)) +
+                ": GM Level 1 has RPNs 0, 1 and 2 only; this setting is lost",
+            tally);
   }
   // A10: controllers outside GM Level 1's set.
   for (int number = 0; number < 128; ++number) {
@@ -830,8 +1079,8 @@ void Checker::addPending(GmCheck& check, const TempoMap& tempo) {
     } else {
       finding(GmSeverity::Warning, "A10",
               label +
-                  ": GM Level 1 has no such controller; its "
-                  "effect is lost or differs from device to device",
+                  ": GM Level 1 has no such controller; its effect is lost or differs from "
+                  "device to device",
               tally);
     }
   }
@@ -843,7 +1092,8 @@ void Checker::addPending(GmCheck& check, const TempoMap& tempo) {
   const int ports = std::popcount(portsUsed_);
   if (ports > 1) {
     finding(GmSeverity::Error, "A12",
-            "the file plays on " + std::to_string(ports) + " ports (" + std::to_string(ports * 16) +
+            "the file plays on " + std::to_string(ports) + " ports (" +
+                std::to_string(ports * 16) +
                 " channels): a 16-channel GM device plays the parts of every port on one port's "
                 "channels, where they collide",
             secondPort_);
@@ -853,12 +1103,46 @@ void Checker::addPending(GmCheck& check, const TempoMap& tempo) {
             "for other ports may collide",
             portSelect_);
   }
-  // A16: more voices than GM Level 1 promises.
-  if (tooManyVoices_.count > 0) {
+  // A16: more voices than GM Level 1 promises: exact within a track, a
+  // bound across the tracks of a format 1 file.
+  const bool acrossTracks = format_ == 1 && tracksWithNotes_ > 1;
+  std::uint32_t most = mostInOneTrack_;
+  Tally over = overVoices_;
+  std::optional<std::int64_t> firstWindowOver;
+  if (acrossTracks && sumOfTrackMost_ > kGmVoices) {
+    std::int64_t held = 0;
+    std::uint32_t bound = 0;
+    std::uint64_t runs = 0;
+    bool above = false;
+    const std::size_t windows = std::max(windowSums_.size(), heldSteps_.size());
+    for (std::size_t w = 0; w < windows; ++w) {
+      if (w < heldSteps_.size()) held += heldSteps_[w];
+      const std::uint32_t sum = (w < windowSums_.size() ? windowSums_[w] : 0) +
+                                static_cast<std::uint32_t>(std::max<std::int64_t>(held, 0));
+      bound = std::max(bound, sum);
+      if (sum > kGmVoices && !above) {
+        if (runs++ == 0) {
+          firstWindowOver = tempo.micros(1, static_cast<std::uint64_t>(w) * windowTicks_);
+        }
+      }
+      above = sum > kGmVoices;
+    }
+    most = std::max(most, std::min(bound, sumOfTrackMost_));
+    over.count = std::max(over.count, runs);
+  }
+  if (most > kGmVoices && over.count > 0) {
+    const bool exact = !acrossTracks || most == mostInOneTrack_;
     finding(GmSeverity::Warning, "A16",
-            "up to " + std::to_string(mostSounding_) +
+            std::string(exact ? "up to " : "up to about ") + std::to_string(most) +
                 " notes sound at once: a GM device must play only 24, so it cuts notes short",
-            tooManyVoices_);
+            over);
+    if (overVoices_.count == 0 && firstWindowOver) {
+      GmFinding& f = check.findings.back();
+      f.track = 0;
+      f.message = 0;
+      f.micros = *firstWindowOver;
+      f.timeOnly = true;
+    }
   }
   for (const auto& [key, pending] : findings_.all()) {
     finding(pending.severity, pending.rule.c_str(), pending.text, pending.tally);

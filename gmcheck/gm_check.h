@@ -38,6 +38,9 @@ struct GmFinding {
   int track = 0;             // of the first occurrence, from 1; 0 for the whole file
   std::int32_t message = 0;  // within that track, from 1; 0 with track 0
   std::int64_t micros = 0;   // its time from the song's start
+  // Placed at a time but at no one message (track and message 0): notes of
+  // several tracks together.
+  bool timeOnly = false;
   std::uint64_t count = 1;   // how many times it happens (messages, notes, ...)
   std::string text;          // UTF-8: "channel 11 is a drum part: a GM device plays it as ..."
 };
@@ -58,7 +61,8 @@ std::string_view GmVerdictText(GmVerdict verdict);
 std::string_view GmSeverityText(GmSeverity severity);
 // A time as minutes and seconds to the hundredth: "01:23.45".
 std::string GmTimeText(std::int64_t micros);
-// Where a finding is: "track 2, message 15, 00:03.25", or "the whole file".
+// Where a finding is: "track 2, message 15, 00:03.25", "00:03.25" (a
+// time alone), or "the whole file".
 std::string GmPlaceText(const GmFinding& finding);
 
 // Checks every track of the open file. Throws MidiFileError as the

@@ -40,6 +40,7 @@ std::string GmTimeText(std::int64_t micros) {
 }
 
 std::string GmPlaceText(const GmFinding& finding) {
+  if (finding.timeOnly) return GmTimeText(finding.micros);
   if (finding.track == 0) return "the whole file";
   return "track " + std::to_string(finding.track) + ", message " + std::to_string(finding.message) +
          ", " + GmTimeText(finding.micros);

@@ -112,6 +112,25 @@ class MidiFileComponent {
   void SysExData(const std::string& data);    // 28: staged until operation 7
   void CurrentMessage(std::int32_t message);  // 31
 
+  // The current track as its index holds it, for a walk that visits every
+  // message of a large file and must cost little beyond reading it: message
+  // i (from 0) starts its status byte, or under running status its first
+  // data byte, at offsets[i], and statuses[i] is its status with running
+  // status resolved; its delta time runs from where message i - 1 ends
+  // (begin for the first) to offsets[i]. SysEx edits are not applied (read
+  // SysExData for them). Valid until the next CurrentTrack or operation.
+  struct TrackView {
+    const std::uint8_t* bytes = nullptr;
+    std::size_t byteCount = 0;
+    std::size_t begin = 0;
+    const std::uint32_t* offsets = nullptr;
+    const std::uint8_t* statuses = nullptr;
+    std::size_t count = 0;
+  };
+  TrackView CurrentTrackView() const {
+    return {bytes_, byteCount_, trackBegin_, offsets_, statuses_, messageCount_};
+  }
+
   bool isOpen() const;
   // The open file's bytes as read, SysEx edits not applied; empty when no
   // file is open. Valid until the next operation 1 or 2.

@@ -351,7 +351,7 @@ INSTANTIATE_TEST_SUITE_P(
                      note(t, 10, 0, 60);
                    });
                  },
-                 "A17", GmSeverity::Info, "10 ms after a reset", 1, 2, 10416, 1,
+                 "A17", GmSeverity::Info, "10 ms after GS Reset", 1, 2, 10416, 1,
                  GmVerdict::Clean}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -46,7 +46,7 @@ using gm_check::Tally;
 // slot p * 16 + c. Ports beyond the eighth share the eighth's slots.
 constexpr int kPorts = 8;
 constexpr int kSlots = kPorts * 16;
-constexpr int kDrumChannel = 9;         // channel 10, counted from 0
+constexpr int kDrumChannel = 9;          // channel 10, counted from 0
 constexpr std::uint32_t kGmVoices = 24;  // what a GM Level 1 device must play at once
 constexpr std::int64_t kResetSettleMicros = 50000;
 // Windows for notes sounding at once across tracks; a song longer than
@@ -152,8 +152,11 @@ class Checker {
   GmCheck run();
 
  private:
+  struct Walk;
+  struct Rewalk;
   void walkTrack(int track);
   void holdThrough(std::size_t first, std::size_t next, std::uint32_t sounding);
+  void addWindow(std::size_t window, std::uint32_t most);
   // Whether the notes sounding at a tick go over what GM promises.
   void foldOver(int track, std::uint32_t lastNote, std::uint64_t tick, std::uint32_t sounding) {
     if (sounding > kGmVoices) {
@@ -218,9 +221,9 @@ class Checker {
   std::uint32_t trackMost_ = 0;
   std::uint32_t sumOfTrackMost_ = 0;
   std::uint64_t windowTicks_ = 1;
-  std::vector<std::uint32_t> windowSums_;   // the sum of the tracks' most in each window
-  std::vector<std::int32_t> heldSteps_;     // notes held through whole windows, as steps
-  Tally overVoices_;                        // where one track alone goes over, how often
+  std::vector<std::uint32_t> windowSums_;  // the sum of the tracks' most in each window
+  std::vector<std::int32_t> heldSteps_;    // notes held through whole windows, as steps
+  Tally overVoices_;                       // where one track alone goes over, how often
   bool overInTrack_ = false;
   std::uint32_t mostInOneTrack_ = 0;
   int tracksWithNotes_ = 0;
@@ -251,8 +254,7 @@ GmCheck Checker::run() {
   format_ = file_.FileFormat();
   const int division = file_.TimeDivision();
   // A quarter note with a metrical division; with SMPTE, a frame's ticks.
-  windowTicks_ = division & 0x8000 ? std::max(1, division & 0xFF)
-                                   : std::max(1, division & 0x7FFF);
+  windowTicks_ = division & 0x8000 ? std::max(1, division & 0xFF) : std::max(1, division & 0x7FFF);
   const int tracks = file_.TrackCount();
   trackNotes_.resize(static_cast<std::size_t>(tracks));
   for (int track = 1; track <= tracks; ++track) walkTrack(track);
@@ -288,171 +290,222 @@ void Checker::holdThrough(std::size_t first, std::size_t next, std::uint32_t sou
   heldSteps_[next] -= static_cast<std::int32_t>(sounding);
 }
 
-void Checker::walkTrack(int track) {
-  file_.CurrentTrack(track);
-  const MidiFileComponent::TrackView view = file_.CurrentTrackView();
-  const std::uint8_t* const bytes = view.bytes;
-  std::size_t end = view.begin;  // where the message before ends
+// One track's walk: each message as the decoder hands it over. The hot
+// state is the walk's own (the stores into the checker's tables would
+// otherwise make the compiler read the checker's members again after each).
+struct Checker::Walk {
+  static constexpr bool kDeltas = true;
+
+  Checker& checker;
+  const int track;
+  const std::uint8_t* const bytes;  // the file's
+  KeyNotes* const keyNotes;
+  std::uint8_t* const soundingKeys;
+  const std::uint64_t windowTicks;
+  std::uint32_t message = 0;
   std::uint64_t tick = 0;
-  std::uint64_t closedTick = 0;
   int port = 0;
-  trackMost_ = 0;
-  overInTrack_ = false;
-  sounding_.fill(0);
-  bool trackHasNotes = false;
+  bool portNoted = false;  // the channel messages' port is counted
+  bool hasNotes = false;
   std::uint32_t lastNoteMessage = 0;
-  // The hot state in locals: the stores into the tables below would
-  // otherwise make the compiler read members again after each.
+  // Polyphony changes only at notes: the count is folded when a note comes
+  // at a later tick than the last note.
+  std::uint64_t foldedTick = 0;
   std::uint32_t sounding = 0;
   std::uint32_t windowMost = 0;
-  std::uint64_t windowEnd = windowTicks_;
-  bool portNoted = false;  // the channel messages' port is counted
-  KeyNotes* const keyNotes = keyNotes_.data();
-  std::uint8_t* const soundingKeys = sounding_.data();
-  // Polyphony changes only at notes: the count is folded when a note
-  // comes at a later tick than the last note. The window's bookkeeping is
-  // inline: in a sparse song nearly every note starts a window.
   std::size_t window = 0;
-  std::uint32_t* sums = windowSums_.data();
-  std::size_t sumsSize = windowSums_.size();
-  const std::uint64_t windowTicks = windowTicks_;
-  const auto foldUntil = [&](std::uint64_t noteTick) __attribute__((always_inline)) {
-    if (noteTick == closedTick) return;
+  std::uint64_t windowEnd;
+  std::uint32_t* sums;  // the checker's window sums, while they do not grow
+  std::size_t sumsSize;
+
+  Walk(Checker& c, int t)
+      : checker(c),
+        track(t),
+        bytes(reinterpret_cast<const std::uint8_t*>(c.file_.FileBytes().data())),
+        keyNotes(c.keyNotes_.data()),
+        soundingKeys(c.sounding_.data()),
+        windowTicks(c.windowTicks_),
+        windowEnd(c.windowTicks_),
+        sums(c.windowSums_.data()),
+        sumsSize(c.windowSums_.size()) {}
+
+  Place place() const { return {track, message, tick}; }
+
+  // The notes sounding once every message at the tick before is in (a note
+  // that ends where the next begins is one voice), into the window's most.
+  [[gnu::always_inline]] void foldUntil(std::uint64_t noteTick) {
+    if (noteTick == foldedTick) return;
     if (sounding > windowMost) windowMost = sounding;
-    if (sounding > kGmVoices || overInTrack_) foldOver(track, lastNoteMessage, closedTick, sounding);
-    closedTick = noteTick;
-    if (noteTick < windowEnd) return;
-    if (windowMost > trackMost_) trackMost_ = windowMost;
-    if (windowMost > 0) {
-      if (window >= sumsSize) {
-        windowSums_.resize(std::max(window + 1, sumsSize * 2), 0);
-        sums = windowSums_.data();
-        sumsSize = windowSums_.size();
-      }
-      sums[window] += windowMost;
+    if (sounding > kGmVoices || checker.overInTrack_) {
+      checker.foldOver(track, lastNoteMessage, foldedTick, sounding);
     }
-    const std::size_t next =
-        noteTick - windowEnd < windowTicks
-            ? std::min(window + 1, kMostWindows - 1)
-            : std::min<std::size_t>(noteTick / windowTicks, kMostWindows - 1);
-    if (sounding > 0 && next > window + 1) holdThrough(window + 1, next, sounding);
+    foldedTick = noteTick;
+    if (noteTick >= windowEnd) nextWindow(noteTick);
+  }
+
+  void nextWindow(std::uint64_t noteTick) {
+    if (windowMost > 0) {
+      if (windowMost > checker.trackMost_) checker.trackMost_ = windowMost;
+      if (window < sumsSize) {
+        sums[window] += windowMost;
+      } else {
+        checker.addWindow(window, windowMost);
+        sums = checker.windowSums_.data();
+        sumsSize = checker.windowSums_.size();
+      }
+    }
+    // In a sparse song nearly every note starts a window: the next one is
+    // found without a division then.
+    const std::uint64_t nextEnd = windowEnd + windowTicks;
+    if (noteTick < nextEnd && window + 1 < kMostWindows - 1) {
+      ++window;
+      windowMost = noteTick == windowEnd ? 0 : sounding;
+      windowEnd = nextEnd;
+      return;
+    }
+    const std::size_t next = std::min<std::size_t>(noteTick / windowTicks, kMostWindows - 1);
+    if (sounding > 0 && next > window + 1) checker.holdThrough(window + 1, next, sounding);
     window = next;
     windowEnd = next + 1 < kMostWindows ? (next + 1) * windowTicks
                                         : std::numeric_limits<std::uint64_t>::max();
     // Notes that end at the window's very start do not sound in it.
     windowMost = noteTick == next * windowTicks ? 0 : sounding;
-  };
-  for (std::size_t i = 0; i < view.count; ++i) {
-    const std::uint32_t offset = view.offsets[i];
-    // Most deltas are one byte.
-    std::uint32_t delta = bytes[end] & 0x7F;
-    for (std::size_t at = end + 1; at < offset; ++at) delta = delta << 7 | (bytes[at] & 0x7F);
+  }
+
+  void channel(std::size_t, std::uint8_t status, const std::uint8_t* data, std::uint32_t delta) {
     tick += delta;
-    const std::uint8_t status = view.statuses[i];
-    const auto message = static_cast<std::uint32_t>(i + 1);
-    if (status < 0xF0) {
-      const std::size_t data = offset + (bytes[offset] >> 7);
-      const std::size_t length = ChannelDataLength(status);
-      end = data + length;
-      const int slot = port * 16 + (status & 0x0F);
-      if (!portNoted) {
-        portNoted = true;
-        if (firstPort_ < 0) {
-          firstPort_ = port;
-        } else if (port != firstPort_ && secondPort_.count == 0) {
-          secondPort_.add({track, message, tick});
-        }
-        portsUsed_ |= 1u << port;
-      }
-      const std::uint8_t first = bytes[data] & 0x7F;
-      const std::uint8_t second = length > 1 ? bytes[data + 1] & 0x7F : 0;
-      switch (status >> 4) {
-        case 0x9:
-          if (second != 0) {
-            foldUntil(tick);
-            const auto index = static_cast<std::uint16_t>(slot << 7 | first);
-            KeyNotes& notes = keyNotes[index];
-            if (notes.count++ == 0) {
-              notes.firstMessage = message;
-              notes.firstTick = tick;
-              touched_.push_back(index);
-            }
-            notes.lastMessage = message;
-            notes.lastTick = tick;
-            lastNoteMessage = message;
-            if (!trackHasNotes) {
-              trackHasNotes = true;
-              const Place place{track, message, tick};
-              if (!sawNote_ || earlier(place, firstNote_)) firstNote_ = place;
-              sawNote_ = true;
-            }
-            if (soundingKeys[index] < 255) {
-              ++soundingKeys[index];
-              ++sounding;
-            }
-            break;
-          }
-          [[fallthrough]];
-        case 0x8: {
-          foldUntil(tick);
-          const auto index = static_cast<std::uint16_t>(slot << 7 | first);
-          if (soundingKeys[index] > 0) {
-            --soundingKeys[index];
-            --sounding;
-          }
+    ++message;
+    const int slot = port * 16 + (status & 0x0F);
+    if (!portNoted) notePort();
+    const std::uint8_t first = data[0] & 0x7F;
+    switch (status >> 4) {
+      case 0x9:
+        if ((data[1] & 0x7F) != 0) {
+          noteOn(slot, first);
           break;
         }
-        case 0xA:
-          polyPressure_.add({track, message, tick});
-          break;
-        case 0xB:
-          if (first == 0 || first == 32) {
-            changes_.push_back({{track, message, tick},
-                                first == 0 ? Kind::BankMsb : Kind::BankLsb,
-                                static_cast<std::uint8_t>(slot), second, 0});
-          } else {
-            controller({track, message, tick}, slot, first, second);
-          }
-          break;
-        case 0xC:
-          changes_.push_back(
-              {{track, message, tick}, Kind::Program, static_cast<std::uint8_t>(slot), first, 0});
-          break;
-        default:
-          break;  // channel pressure and pitch bend are GM's own
+        [[fallthrough]];
+      case 0x8: {
+        foldUntil(tick);
+        const std::size_t index = static_cast<std::size_t>(slot << 7 | first);
+        if (soundingKeys[index] > 0) {
+          --soundingKeys[index];
+          --sounding;
+        }
+        break;
       }
-      continue;
+      case 0xA:
+        checker.polyPressure_.add(place());
+        break;
+      case 0xB:
+        if (first == 0 || first == 32) {
+          checker.changes_.push_back({place(), first == 0 ? Kind::BankMsb : Kind::BankLsb,
+                                      static_cast<std::uint8_t>(slot),
+                                      static_cast<std::uint8_t>(data[1] & 0x7F), 0});
+        } else {
+          checker.controller(place(), slot, first, data[1] & 0x7F);
+        }
+        break;
+      case 0xC:
+        checker.changes_.push_back(
+            {place(), Kind::Program, static_cast<std::uint8_t>(slot), first, 0});
+        break;
+      default:
+        break;  // channel pressure and pitch bend are GM's own
     }
-    end = EventEnd(bytes, view.byteCount, offset, status);
-    const Place place{track, message, tick};
-    file_.CurrentMessage(static_cast<std::int32_t>(message));
+  }
+
+  [[gnu::always_inline]] void noteOn(int slot, std::uint8_t key) {
+    foldUntil(tick);
+    const std::size_t index = static_cast<std::size_t>(slot << 7 | key);
+    KeyNotes& notes = keyNotes[index];
+    if (notes.count++ == 0) {
+      notes.firstMessage = message;
+      notes.firstTick = tick;
+      checker.touched_.push_back(static_cast<std::uint16_t>(index));
+    }
+    notes.lastMessage = message;
+    notes.lastTick = tick;
+    lastNoteMessage = message;
+    if (!hasNotes) firstNoteOfTrack();
+    if (soundingKeys[index] < 255) {
+      ++soundingKeys[index];
+      ++sounding;
+    }
+  }
+
+  void firstNoteOfTrack() {
+    hasNotes = true;
+    if (!checker.sawNote_ || checker.earlier(place(), checker.firstNote_)) {
+      checker.firstNote_ = place();
+    }
+    checker.sawNote_ = true;
+  }
+
+  void notePort() {
+    portNoted = true;
+    if (checker.firstPort_ < 0) {
+      checker.firstPort_ = port;
+    } else if (port != checker.firstPort_ && checker.secondPort_.count == 0) {
+      checker.secondPort_.add(place());
+    }
+    checker.portsUsed_ |= 1u << port;
+  }
+
+  void meta(std::size_t, std::uint8_t type, std::size_t dataAt, std::uint32_t length,
+            std::uint32_t delta) {
+    tick += delta;
+    ++message;
+    const std::string_view data(reinterpret_cast<const char*>(bytes + dataAt), length);
+    if (type == 0x51) {
+      if (const auto micros = TempoOfEvent(data)) {
+        checker.tempoChanges_.push_back({track, tick, *micros});
+      }
+    } else if (type == 0x21 && !data.empty()) {
+      port = std::min(static_cast<unsigned char>(data[0]) & 0x7F, kPorts - 1);
+      portNoted = false;
+    }
+  }
+
+  void sysEx(std::size_t, std::uint8_t status, std::size_t dataAt, std::uint32_t length,
+             std::uint32_t delta) {
+    tick += delta;
+    ++message;
+    const std::string_view data(reinterpret_cast<const char*>(bytes + dataAt), length);
     if (status == kStatusSysEx) {
-      sysExBytes_.assign(1, static_cast<char>(0xF0));
-      sysExBytes_ += file_.SysExData();
-      sysEx(place, port, sysExBytes_);
-    } else if (status == kStatusEscape) {
-      escape(place, file_.EscapeData());
-    } else if (status == kStatusMeta) {
-      const int kind = file_.MetaKind();
-      if (kind == 0x51) {
-        if (const auto micros = TempoOfEvent(file_.MetaText())) {
-          tempoChanges_.push_back({track, tick, *micros});
-        }
-      } else if (kind == 0x21 && !file_.MetaText().empty()) {
-        port = std::min(static_cast<unsigned char>(file_.MetaText()[0]) & 0x7F, kPorts - 1);
-        portNoted = false;
-      }
+      checker.sysExBytes_.assign(1, static_cast<char>(0xF0));
+      checker.sysExBytes_ += data;
+      checker.sysEx(place(), port, checker.sysExBytes_);
+    } else {
+      checker.escape(place(), data);
     }
   }
-  if (trackHasNotes) ++tracksWithNotes_;
-  if (sounding > windowMost) windowMost = sounding;
-  foldOver(track, lastNoteMessage, closedTick, sounding);
+
   // The last window; notes the track never ends are not held past it.
-  if (windowMost > trackMost_) trackMost_ = windowMost;
-  if (windowMost > 0) {
-    if (windowSums_.size() <= window) windowSums_.resize(window + 1, 0);
-    windowSums_[window] += windowMost;
+  void finish() {
+    if (sounding > windowMost) windowMost = sounding;
+    checker.foldOver(track, lastNoteMessage, foldedTick, sounding);
+    checker.addWindow(window, windowMost);
+    if (hasNotes) ++checker.tracksWithNotes_;
   }
+};
+
+void Checker::addWindow(std::size_t window, std::uint32_t most) {
+  if (most > trackMost_) trackMost_ = most;
+  if (most == 0) return;
+  if (windowSums_.size() <= window) {
+    windowSums_.resize(std::max(window + 1, windowSums_.size() * 2 + 1024), 0);
+  }
+  windowSums_[window] += most;
+}
+
+void Checker::walkTrack(int track) {
+  trackMost_ = 0;
+  overInTrack_ = false;
+  sounding_.fill(0);
+  Walk walk(*this, track);
+  file_.VisitTrack(track, walk);
+  walk.finish();
   endTrack(track);
 }
 
@@ -816,8 +869,8 @@ void Checker::applyProgram(const Change& change, ChannelState& state) {
   std::string what;
   GmSeverity severity = GmSeverity::Warning;
   if (state.msb == 64 && xgLike) {
-    what = "is an XG sound effect voice: a GM device plays " + gmName +
-           " instead, an unrelated sound";
+    what =
+        "is an XG sound effect voice: a GM device plays " + gmName + " instead, an unrelated sound";
     severity = GmSeverity::Error;
   } else if (state.msb == 127 || state.msb == 126) {
     what = "is an MT-32 sound on a GS device: a GM device plays " + gmName + " instead";
@@ -836,9 +889,11 @@ void Checker::applyProgram(const Change& change, ChannelState& state) {
 
 std::uint8_t Checker::programAt(int slot, const Place& place) const {
   const auto& programs = programs_[slot];
-  const auto after = std::upper_bound(
-      programs.begin(), programs.end(), place,
-      [this](const Place& p, const std::pair<Place, std::uint8_t>& e) { return earlier(p, e.first); });
+  const auto after =
+      std::upper_bound(programs.begin(), programs.end(), place,
+                       [this](const Place& p, const std::pair<Place, std::uint8_t>& e) {
+                         return earlier(p, e.first);
+                       });
   return after == programs.begin() ? 0 : std::prev(after)->second;
 }
 
@@ -872,9 +927,9 @@ void Checker::judgeNotes() {
       const int track = static_cast<int>(t) + 1;
       const Place first{track, group.notes.firstMessage, group.notes.firstTick};
       const Place last{track, group.notes.lastMessage, group.notes.lastTick};
-      const auto after = std::upper_bound(
-          timeline.begin(), timeline.end(), first,
-          [this](const Place& p, const Segment& s) { return earlier(p, s.from); });
+      const auto after =
+          std::upper_bound(timeline.begin(), timeline.end(), first,
+                           [this](const Place& p, const Segment& s) { return earlier(p, s.from); });
       const Segment& segment = *std::prev(after);
       if (after != timeline.end() && earlier(after->from, last)) {
         if (rewalk_[t].empty()) rewalk_[t].assign(kSlots, false);
@@ -890,42 +945,46 @@ void Checker::judgeNotes() {
   }
 }
 
-void Checker::rewalkTrack(int track, const std::vector<bool>& slots) {
-  file_.CurrentTrack(track);
-  const MidiFileComponent::TrackView view = file_.CurrentTrackView();
-  std::size_t end = view.begin;
+// Each note of the slots asked for, judged against its channel's segment
+// at its own time.
+struct Checker::Rewalk {
+  static constexpr bool kDeltas = true;
+  Checker& checker;
+  const int track;
+  const std::vector<bool>& slots;
+  const std::uint8_t* bytes;
+  std::uint32_t message = 0;
   std::uint64_t tick = 0;
   int port = 0;
   std::array<std::size_t, kSlots> segment{};  // each slot's segment so far
-  for (std::size_t i = 0; i < view.count; ++i) {
-    const std::uint32_t offset = view.offsets[i];
-    std::uint32_t delta = 0;
-    for (std::size_t at = end; at < offset; ++at) delta = delta << 7 | (view.bytes[at] & 0x7F);
+
+  void channel(std::size_t, std::uint8_t status, const std::uint8_t* data, std::uint32_t delta) {
     tick += delta;
-    const std::uint8_t status = view.statuses[i];
-    if (status >= 0xF0) {
-      end = EventEnd(view.bytes, view.byteCount, offset, status);
-      if (status == kStatusMeta) {
-        file_.CurrentMessage(static_cast<std::int32_t>(i + 1));
-        if (file_.MetaKind() == 0x21 && !file_.MetaText().empty()) {
-          port = std::min(static_cast<unsigned char>(file_.MetaText()[0]) & 0x7F, kPorts - 1);
-        }
-      }
-      continue;
-    }
-    const std::size_t data = offset + (view.bytes[offset] >> 7);
-    end = data + ChannelDataLength(status);
+    ++message;
     const int slot = port * 16 + (status & 0x0F);
-    if ((status >> 4) != 0x9 || !slots[static_cast<std::size_t>(slot)] ||
-        (view.bytes[data + 1] & 0x7F) == 0) {
-      continue;
-    }
-    const Place place{track, static_cast<std::uint32_t>(i + 1), tick};
-    const std::vector<Segment>& timeline = timelines_[slot];
+    if ((status >> 4) != 0x9 || (data[1] & 0x7F) == 0 || !slots[static_cast<std::size_t>(slot)])
+      return;
+    const Place place{track, message, tick};
+    const std::vector<Segment>& timeline = checker.timelines_[slot];
     std::size_t& s = segment[static_cast<std::size_t>(slot)];
-    while (s + 1 < timeline.size() && earlier(timeline[s + 1].from, place)) ++s;
-    judgeNote(slot, view.bytes[data] & 0x7F, timeline[s], place, 1);
+    while (s + 1 < timeline.size() && checker.earlier(timeline[s + 1].from, place)) ++s;
+    checker.judgeNote(slot, data[0] & 0x7F, timeline[s], place, 1);
   }
+  void meta(std::size_t, std::uint8_t type, std::size_t dataAt, std::uint32_t length,
+            std::uint32_t delta) {
+    tick += delta;
+    ++message;
+    if (type == 0x21 && length > 0) port = std::min(bytes[dataAt] & 0x7F, kPorts - 1);
+  }
+  void sysEx(std::size_t, std::uint8_t, std::size_t, std::uint32_t, std::uint32_t delta) {
+    tick += delta;
+    ++message;
+  }
+};
+
+void Checker::rewalkTrack(int track, const std::vector<bool>& slots) {
+  Rewalk walk{*this, track, slots, reinterpret_cast<const std::uint8_t*>(file_.FileBytes().data())};
+  file_.VisitTrack(track, walk);
 }
 
 std::string Checker::madeFor() const {
@@ -1092,8 +1151,7 @@ void Checker::addFindings(GmCheck& check, const TempoMap& tempo) {
   const int ports = std::popcount(portsUsed_);
   if (ports > 1) {
     finding(GmSeverity::Error, "A12",
-            "the file plays on " + std::to_string(ports) + " ports (" +
-                std::to_string(ports * 16) +
+            "the file plays on " + std::to_string(ports) + " ports (" + std::to_string(ports * 16) +
                 " channels): a 16-channel GM device plays the parts of every port on one port's "
                 "channels, where they collide",
             secondPort_);

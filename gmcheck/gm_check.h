@@ -41,8 +41,8 @@ struct GmFinding {
   // Placed at a time but at no one message (track and message 0): notes of
   // several tracks together.
   bool timeOnly = false;
-  std::uint64_t count = 1;   // how many times it happens (messages, notes, ...)
-  std::string text;          // UTF-8: "channel 11 is a drum part: a GM device plays it as ..."
+  std::uint64_t count = 1;  // how many times it happens (messages, notes, ...)
+  std::string text;         // UTF-8: "channel 11 is a drum part: a GM device plays it as ..."
 };
 
 struct GmCheck {
@@ -65,9 +65,9 @@ std::string GmTimeText(std::int64_t micros);
 // time alone), or "the whole file".
 std::string GmPlaceText(const GmFinding& finding);
 
-// Checks every track of the open file. Throws MidiFileError as the
-// component does when a track cannot be read. Leaves the current track and
-// message changed.
+// Checks every track of the open file, as read (SysEx edits not applied),
+// reading each track once. Throws MidiFileError as the component does when
+// a track cannot be read.
 GmCheck CheckForGm(MidiFileComponent& file);
 
 // What a copy whose first SysEx became GM System On changed: the original's

@@ -222,23 +222,32 @@ std::int32_t MidiFileComponent::TimeDivision() const { return open().layout.divi
 
 int MidiFileComponent::TrackCount() const { return static_cast<int>(open().layout.tracks.size()); }
 
-void MidiFileComponent::CurrentTrack(int track) {
+MidiFileComponent::TrackData MidiFileComponent::trackData(int track) const {
   const State& s = open();
   const int count = static_cast<int>(s.layout.tracks.size());
   if (track < 1 || track > count)
     fail(ErrorCode::OutOfRange, s.where() + ": there is no track " + std::to_string(track) +
                                     " (the file has " + std::to_string(count) + ")");
+  const ChunkSpan& chunk = s.layout.tracks[static_cast<std::size_t>(track - 1)];
+  return {s.bytes.get(), chunk.dataBegin(), chunk.dataEnd};
+}
+
+void MidiFileComponent::failDecode(int track, const TrackDecodeError& error) const {
+  failAt(ErrorCode::BadEvent,
+         open().where() + ": track " + std::to_string(track) + ", " + offsetText(error.offset) +
+             ": " + error.cause,
+         track, error.offset);
+}
+
+void MidiFileComponent::CurrentTrack(int track) {
+  const TrackData data = trackData(track);
   State& st = *state_;
   st.currentTrack = 0;
   syncCurrentTrack();
-  const ChunkSpan& chunk = st.layout.tracks[static_cast<std::size_t>(track - 1)];
   TrackDecodeError error;
-  if (!IndexTrack(st.bytes.get(), chunk.dataBegin(), chunk.dataEnd, st.index, error)) {
+  if (!IndexTrack(data.bytes, data.begin, data.end, st.index, error)) {
     st.index = TrackIndex{};
-    failAt(ErrorCode::BadEvent,
-           st.where() + ": track " + std::to_string(track) + ", " + offsetText(error.offset) +
-               ": " + error.cause,
-           track, error.offset);
+    failDecode(track, error);
   }
   st.currentTrack = track;
   syncCurrentTrack();

@@ -36,6 +36,7 @@
 #include "midifile/atomic_file_write.h"
 #include "midifile/error_code.h"
 #include "midifile/file_comparison.h"
+#include "midifile/track_decode.h"
 #include "midifile/track_index.h"
 
 namespace kelvaro {
@@ -112,23 +113,17 @@ class MidiFileComponent {
   void SysExData(const std::string& data);    // 28: staged until operation 7
   void CurrentMessage(std::int32_t message);  // 31
 
-  // The current track as its index holds it, for a walk that visits every
-  // message of a large file and must cost little beyond reading it: message
-  // i (from 0) starts its status byte, or under running status its first
-  // data byte, at offsets[i], and statuses[i] is its status with running
-  // status resolved; its delta time runs from where message i - 1 ends
-  // (begin for the first) to offsets[i]. SysEx edits are not applied (read
-  // SysExData for them). Valid until the next CurrentTrack or operation.
-  struct TrackView {
-    const std::uint8_t* bytes = nullptr;
-    std::size_t byteCount = 0;
-    std::size_t begin = 0;
-    const std::uint32_t* offsets = nullptr;
-    const std::uint8_t* statuses = nullptr;
-    std::size_t count = 0;
-  };
-  TrackView CurrentTrackView() const {
-    return {bytes_, byteCount_, trackBegin_, offsets_, statuses_, messageCount_};
+  // Decodes track (from 1) once and hands each of its messages in order to
+  // visitor (see DecodeTrack), without indexing it or changing the current
+  // track: for a walk that reads every message of a large file once and
+  // keeps nothing a message. Positions are into FileBytes(); SysEx edits
+  // are not applied. Fails as CurrentTrack does, after visiting the
+  // messages before the one that cannot be read.
+  template <typename Visitor>
+  void VisitTrack(int track, Visitor& visitor) const {
+    const TrackData data = trackData(track);
+    TrackDecodeError error;
+    if (!DecodeTrack(data.bytes, data.begin, data.end, visitor, error)) failDecode(track, error);
   }
 
   bool isOpen() const;
@@ -159,6 +154,15 @@ class MidiFileComponent {
   [[noreturn]] void failAt(ErrorCode code, const std::string& message, int track,
                            std::uint64_t byteOffset) const;
   const State& open() const;  // fails with NotOpen when no file is open
+  // Where track's events are in the file's bytes; fails for a track the
+  // file does not have.
+  struct TrackData {
+    const std::uint8_t* bytes;
+    std::size_t begin;
+    std::size_t end;
+  };
+  TrackData trackData(int track) const;
+  [[noreturn]] void failDecode(int track, const TrackDecodeError& error) const;
   // The current message's place in the track index; fails when none is chosen.
   std::size_t currentSlot() const {
     if (slot_ == kNoMessage) failNoMessage();

@@ -367,7 +367,8 @@ TEST(GmCheck, GmFileIsClean) {
     cc(t, 0, 0, 100, 0);
     cc(t, 0, 0, 6, 2);
     for (int key = 40; key < 64; ++key) t.noteOn(0, key % 2 == 0 ? 0 : 9, key, 90);
-    for (int key = 40; key < 64; ++key) t.raw(key == 40 ? 480 : 0, bytes({0x90 | (key % 2 == 0 ? 0 : 9), key, 0}));
+    for (int key = 40; key < 64; ++key)
+      t.raw(key == 40 ? 480 : 0, bytes({0x90 | (key % 2 == 0 ? 0 : 9), key, 0}));
     for (int key = 40; key < 64; ++key) t.noteOn(0, key % 2 == 0 ? 0 : 9, key, 90);
   }));
   EXPECT_EQ(result.verdict, GmVerdict::Clean) << allText(result);
@@ -382,10 +383,9 @@ TEST(GmCheck, ErrorsComeFirstThenWarningsThenNotes) {
     note(t, 0, 9, 90);
   }));
   ASSERT_GE(result.findings.size(), 3u);
-  EXPECT_TRUE(std::is_sorted(result.findings.begin(), result.findings.end(),
-                             [](const GmFinding& x, const GmFinding& y) {
-                               return x.severity > y.severity;
-                             }))
+  EXPECT_TRUE(std::is_sorted(
+      result.findings.begin(), result.findings.end(),
+      [](const GmFinding& x, const GmFinding& y) { return x.severity > y.severity; }))
       << allText(result);
 }
 
@@ -407,15 +407,14 @@ TEST_P(TargetTest, NamesTheDeviceFamily) {
 
 INSTANTIATE_TEST_SUITE_P(
     Targets, TargetTest,
-    ::testing::Values(TargetCase{"Gm", kGmOn, "GM"},
-                      TargetCase{"Gm2", bytes({0x7E, 0x7F, 0x09, 0x03, 0xF7}), "GM2"},
-                      TargetCase{"Gs", kGsReset, "GS"},
-                      TargetCase{"Sc88", gs({0x00, 0x00, 0x7F, 0x01}), "SC-88"},
-                      TargetCase{"Xg", kXgOn, "XG"},
-                      TargetCase{"Mt32", bytes({0x41, 0x10, 0x16, 0x12, 0x7F, 0x00, 0x00, 0x01,
-                                                0x00, 0xF7}),
-                                 "MT-32"},
-                      TargetCase{"Nothing", Bytes(), ""}),
+    ::testing::Values(
+        TargetCase{"Gm", kGmOn, "GM"},
+        TargetCase{"Gm2", bytes({0x7E, 0x7F, 0x09, 0x03, 0xF7}), "GM2"},
+        TargetCase{"Gs", kGsReset, "GS"}, TargetCase{"Sc88", gs({0x00, 0x00, 0x7F, 0x01}), "SC-88"},
+        TargetCase{"Xg", kXgOn, "XG"},
+        TargetCase{"Mt32", bytes({0x41, 0x10, 0x16, 0x12, 0x7F, 0x00, 0x00, 0x01, 0x00, 0xF7}),
+                   "MT-32"},
+        TargetCase{"Nothing", Bytes(), ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The copy has GM System On in place of its first SysEx: the GS Reset's

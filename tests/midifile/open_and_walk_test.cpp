@@ -101,6 +101,75 @@ TEST_F(OpenAndWalk, ChannelDataWithRunningStatusResolved) {
   EXPECT_EQ(seen, expected);
 }
 
+// What a visit of a track hands over, one line a message: the same
+// messages, deltas and data as the index and its members give.
+struct VisitRecorder {
+  static constexpr bool kDeltas = true;
+  const std::uint8_t* bytes;
+  std::vector<std::string> seen;
+  void channel(std::size_t, std::uint8_t status, const std::uint8_t* data, std::uint32_t delta) {
+    std::string line =
+        std::to_string(delta) + " " + std::to_string(status) + " " + std::to_string(data[0]);
+    if (ChannelDataLength(status) > 1) line += " " + std::to_string(data[1]);
+    seen.push_back(line);
+  }
+  void meta(std::size_t, std::uint8_t type, std::size_t dataAt, std::uint32_t length,
+            std::uint32_t delta) {
+    seen.push_back(std::to_string(delta) + " meta " + std::to_string(type) + " " +
+                   std::string(reinterpret_cast<const char*>(bytes + dataAt), length));
+  }
+  void sysEx(std::size_t, std::uint8_t status, std::size_t dataAt, std::uint32_t length,
+             std::uint32_t delta) {
+    seen.push_back(std::to_string(delta) + " " + std::to_string(status) + " " +
+                   std::to_string(length) + " " + std::to_string(bytes[dataAt]));
+  }
+};
+
+TEST_F(OpenAndWalk, VisitGivesWhatTheIndexGives) {
+  smf::Track t;
+  t.trackName("Piano")
+      .noteOn(0x80, 0, 60, 100)
+      .running(10, 62, 0)
+      .sysex(0x3FFF, bytes({0x7E, 0x7F, 0x09, 0x01, 0xF7}))
+      .escape(0, bytes({0xF0, 0x43}))
+      .raw(2, bytes({0xC1, 5}))
+      .endOfTrack()
+      .verbatim(bytes({0x00, 0x90}));  // after End of Track: not an event
+  openBytes(mf, dir, smf::file(0, 96, {t}));
+  VisitRecorder recorder{reinterpret_cast<const std::uint8_t*>(mf.FileBytes().data()), {}};
+  mf.VisitTrack(1, recorder);
+  EXPECT_EQ(recorder.seen,
+            (std::vector<std::string>{"0 meta 3 Piano", "128 144 60 100", "10 144 62 0",
+                                      "16383 240 5 126", "0 247 2 240", "2 193 5", "0 meta 47 "}));
+  mf.CurrentTrack(1);
+  EXPECT_EQ(static_cast<std::size_t>(mf.MessageCount()), recorder.seen.size());
+}
+
+// A track that cannot be read fails the visit with the message the index
+// gives, after the messages before the fault.
+TEST_F(OpenAndWalk, VisitOfAnUnreadableTrackFailsAsTheIndexDoes) {
+  smf::Track good, bad;
+  good.endOfTrack();
+  bad.noteOn(0, 0, 60, 100).verbatim(bytes({0x00, 0xF4, 0x00}));
+  openBytes(mf, dir, smf::file(1, 96, {good, bad}));
+  VisitRecorder recorder{reinterpret_cast<const std::uint8_t*>(mf.FileBytes().data()), {}};
+  std::string visitError;
+  try {
+    mf.VisitTrack(2, recorder);
+  } catch (const MidiFileError& e) {
+    visitError = e.what();
+  }
+  EXPECT_EQ(recorder.seen, std::vector<std::string>{"0 144 60 100"});
+  try {
+    mf.CurrentTrack(2);
+    FAIL() << "the index read a bad status";
+  } catch (const MidiFileError& e) {
+    EXPECT_EQ(visitError, e.what());
+    EXPECT_NE(visitError.find("status byte 0xF4"), std::string::npos) << visitError;
+  }
+  EXPECT_THROW(mf.VisitTrack(3, recorder), MidiFileError);
+}
+
 TEST_F(OpenAndWalk, DeltaTimeWithoutAChosenMessageFails) {
   smf::Track t;
   t.endOfTrack(7);

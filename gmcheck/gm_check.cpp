@@ -156,7 +156,11 @@ class Checker {
   struct Rewalk;
   void walkTrack(int track);
   void holdThrough(std::size_t first, std::size_t next, std::uint32_t sounding);
-  void addWindow(std::size_t window, std::uint32_t most);
+  struct WindowSum {
+    std::uint32_t most = 0;     // the sum of the tracks' most in the window: a bound
+    std::uint32_t atStart = 0;  // the sum at its first tick: a count at one instant
+  };
+  void addWindow(std::size_t window, WindowSum sum);
   // Whether the notes sounding at a tick go over what GM promises.
   void foldOver(int track, std::uint32_t lastNote, std::uint64_t tick, std::uint32_t sounding) {
     if (sounding > kGmVoices) {
@@ -221,9 +225,9 @@ class Checker {
   std::uint32_t trackMost_ = 0;
   std::uint32_t sumOfTrackMost_ = 0;
   std::uint64_t windowTicks_ = 1;
-  std::vector<std::uint32_t> windowSums_;  // the sum of the tracks' most in each window
-  std::vector<std::int32_t> heldSteps_;    // notes held through whole windows, as steps
-  Tally overVoices_;                       // where one track alone goes over, how often
+  std::vector<WindowSum> windowSums_;    // by window
+  std::vector<std::int32_t> heldSteps_;  // notes held through whole windows, as steps
+  Tally overVoices_;                     // where one track alone goes over, how often
   bool overInTrack_ = false;
   std::uint32_t mostInOneTrack_ = 0;
   int tracksWithNotes_ = 0;
@@ -313,9 +317,10 @@ struct Checker::Walk {
   std::uint64_t foldedTick = 0;
   std::uint32_t sounding = 0;
   std::uint32_t windowMost = 0;
+  std::uint32_t windowStartCount = 0;  // sounding once the window's first tick is in
   std::size_t window = 0;
   std::uint64_t windowEnd;
-  std::uint32_t* sums;  // the checker's window sums, while they do not grow
+  WindowSum* sums;  // the checker's window sums, while they do not grow
   std::size_t sumsSize;
 
   Walk(Checker& c, int t)
@@ -336,6 +341,7 @@ struct Checker::Walk {
   [[gnu::always_inline]] void foldUntil(std::uint64_t noteTick) {
     if (noteTick == foldedTick) return;
     if (sounding > windowMost) windowMost = sounding;
+    if (foldedTick == windowEnd - windowTicks) windowStartCount = sounding;
     if (sounding > kGmVoices || checker.overInTrack_) {
       checker.foldOver(track, lastNoteMessage, foldedTick, sounding);
     }
@@ -347,9 +353,10 @@ struct Checker::Walk {
     if (windowMost > 0) {
       if (windowMost > checker.trackMost_) checker.trackMost_ = windowMost;
       if (window < sumsSize) {
-        sums[window] += windowMost;
+        sums[window].most += windowMost;
+        sums[window].atStart += windowStartCount;
       } else {
-        checker.addWindow(window, windowMost);
+        checker.addWindow(window, {windowMost, windowStartCount});
         sums = checker.windowSums_.data();
         sumsSize = checker.windowSums_.size();
       }
@@ -360,6 +367,7 @@ struct Checker::Walk {
     if (noteTick < nextEnd && window + 1 < kMostWindows - 1) {
       ++window;
       windowMost = noteTick == windowEnd ? 0 : sounding;
+      windowStartCount = sounding;
       windowEnd = nextEnd;
       return;
     }
@@ -370,6 +378,7 @@ struct Checker::Walk {
                                         : std::numeric_limits<std::uint64_t>::max();
     // Notes that end at the window's very start do not sound in it.
     windowMost = noteTick == next * windowTicks ? 0 : sounding;
+    windowStartCount = sounding;
   }
 
   void channel(std::size_t, std::uint8_t status, const std::uint8_t* data, std::uint32_t delta) {
@@ -484,19 +493,21 @@ struct Checker::Walk {
   // The last window; notes the track never ends are not held past it.
   void finish() {
     if (sounding > windowMost) windowMost = sounding;
+    if (foldedTick == windowEnd - windowTicks) windowStartCount = sounding;
     checker.foldOver(track, lastNoteMessage, foldedTick, sounding);
-    checker.addWindow(window, windowMost);
+    checker.addWindow(window, {windowMost, windowStartCount});
     if (hasNotes) ++checker.tracksWithNotes_;
   }
 };
 
-void Checker::addWindow(std::size_t window, std::uint32_t most) {
-  if (most > trackMost_) trackMost_ = most;
-  if (most == 0) return;
+void Checker::addWindow(std::size_t window, WindowSum sum) {
+  if (sum.most > trackMost_) trackMost_ = sum.most;
+  if (sum.most == 0) return;
   if (windowSums_.size() <= window) {
-    windowSums_.resize(std::max(window + 1, windowSums_.size() * 2 + 1024), 0);
+    windowSums_.resize(std::max(window + 1, windowSums_.size() * 2 + 1024));
   }
-  windowSums_[window] += most;
+  windowSums_[window].most += sum.most;
+  windowSums_[window].atStart += sum.atStart;
 }
 
 void Checker::walkTrack(int track) {
@@ -1161,46 +1172,54 @@ void Checker::addFindings(GmCheck& check, const TempoMap& tempo) {
             "for other ports may collide",
             portSelect_);
   }
-  // A16: more voices than GM Level 1 promises: exact within a track, a
-  // bound across the tracks of a format 1 file.
+  // A16: more voices than GM Level 1 promises. Within a track the count is
+  // exact. Across the tracks of a format 1 file it is counted at the first
+  // tick of each window (a beat): a count of notes sounding together; the
+  // most in a window, summed over the tracks, only bounds it.
   const bool acrossTracks = format_ == 1 && tracksWithNotes_ > 1;
-  std::uint32_t most = mostInOneTrack_;
-  Tally over = overVoices_;
-  std::optional<std::int64_t> firstWindowOver;
+  std::uint32_t counted = 0;
+  std::uint32_t bound = 0;
+  std::uint64_t runs = 0;
+  std::optional<std::int64_t> firstOver;
   if (acrossTracks && sumOfTrackMost_ > kGmVoices) {
     std::int64_t held = 0;
-    std::uint32_t bound = 0;
-    std::uint64_t runs = 0;
     bool above = false;
     const std::size_t windows = std::max(windowSums_.size(), heldSteps_.size());
     for (std::size_t w = 0; w < windows; ++w) {
       if (w < heldSteps_.size()) held += heldSteps_[w];
-      const std::uint32_t sum = (w < windowSums_.size() ? windowSums_[w] : 0) +
-                                static_cast<std::uint32_t>(std::max<std::int64_t>(held, 0));
-      bound = std::max(bound, sum);
-      if (sum > kGmVoices && !above) {
-        if (runs++ == 0) {
-          firstWindowOver = tempo.micros(1, static_cast<std::uint64_t>(w) * windowTicks_);
-        }
+      const WindowSum sum = w < windowSums_.size() ? windowSums_[w] : WindowSum{};
+      const auto heldNow = static_cast<std::uint32_t>(std::max<std::int64_t>(held, 0));
+      bound = std::max(bound, sum.most + heldNow);
+      const std::uint32_t atStart = sum.atStart + heldNow;
+      counted = std::max(counted, atStart);
+      if (atStart > kGmVoices && !above && runs++ == 0) {
+        firstOver = tempo.micros(1, static_cast<std::uint64_t>(w) * windowTicks_);
       }
-      above = sum > kGmVoices;
+      above = atStart > kGmVoices;
     }
-    most = std::max(most, std::min(bound, sumOfTrackMost_));
-    over.count = std::max(over.count, runs);
   }
-  if (most > kGmVoices && over.count > 0) {
-    const bool exact = !acrossTracks || most == mostInOneTrack_;
+  if (mostInOneTrack_ > kGmVoices || counted > kGmVoices) {
+    Tally over = overVoices_;
+    over.count = std::max(over.count, runs);
+    const bool inOneTrack = mostInOneTrack_ >= counted;
     finding(GmSeverity::Warning, "A16",
-            std::string(exact ? "up to " : "up to about ") + std::to_string(most) +
+            (inOneTrack ? "up to " + std::to_string(mostInOneTrack_)
+                        : "at least " + std::to_string(counted)) +
                 " notes sound at once: a GM device must play only 24, so it cuts notes short",
             over);
-    if (overVoices_.count == 0 && firstWindowOver) {
+    if (overVoices_.count == 0 && firstOver) {
       GmFinding& f = check.findings.back();
       f.track = 0;
       f.message = 0;
-      f.micros = *firstWindowOver;
+      f.micros = *firstOver;
       f.timeOnly = true;
     }
+  } else if (bound > kGmVoices) {
+    finding(GmSeverity::Info, "A16",
+            "up to about " + std::to_string(std::min(bound, sumOfTrackMost_)) +
+                " notes may sound at once across the tracks, more than the 24 a GM device must "
+                "play",
+            Tally{});
   }
   for (const auto& [key, pending] : findings_.all()) {
     finding(pending.severity, pending.rule.c_str(), pending.text, pending.tally);

@@ -32,10 +32,9 @@ namespace track_decode {
 const char* VarLenProblem(ByteCursor::VarLen r);
 std::string HexByte(std::uint8_t b);
 // Kept out of line so that the decode loop stays small.
-[[gnu::noinline, gnu::cold]] void DescribeBadLength(TrackDecodeError& error,
-                                                    std::size_t lengthAt, const char* what,
-                                                    ByteCursor::VarLen r, std::uint32_t length,
-                                                    std::size_t remaining);
+[[gnu::noinline, gnu::cold]] void DescribeBadLength(TrackDecodeError& error, std::size_t lengthAt,
+                                                    const char* what, ByteCursor::VarLen r,
+                                                    std::uint32_t length, std::size_t remaining);
 
 // Reads a length and skips that many bytes; false with a cause when either
 // does not fit in the track.

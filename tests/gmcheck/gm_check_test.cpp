@@ -344,6 +344,34 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  "A16", GmSeverity::Warning, "up to 25 notes sound at once", 1, 25, 0, 1,
                  GmVerdict::WithLosses},
+        // Two tracks of 13 notes each, sounding together from the second
+        // beat: counted at the beat, placed in time alone.
+        RuleCase{"MoreThan24VoicesAcrossTracks",
+                 [] {
+                   Track a, b;
+                   for (int key = 40; key < 53; ++key) a.noteOn(key == 40 ? kDivision : 0, 0, key, 90);
+                   for (int key = 60; key < 73; ++key) b.noteOn(key == 60 ? kDivision : 0, 1, key, 90);
+                   a.endOfTrack(kDivision);
+                   b.endOfTrack(kDivision);
+                   return smf::file(1, kDivision, {a, b});
+                 },
+                 "A16", GmSeverity::Warning, "at least 26 notes sound at once", 0, 0, 500000, 1,
+                 GmVerdict::WithLosses},
+        // 13 notes in each track within one beat, one chord after the
+        // other: never more than 13 at once, so no warning, only a note.
+        RuleCase{"ChordsOneAfterTheOtherInOneBeat",
+                 [] {
+                   Track a, b;
+                   for (int key = 40; key < 53; ++key) a.noteOn(0, 0, key, 90);
+                   for (int key = 40; key < 53; ++key) a.raw(key == 40 ? 100 : 0, bytes({0x80, key, 0}));
+                   for (int key = 60; key < 73; ++key) b.noteOn(key == 60 ? 200 : 0, 1, key, 90);
+                   for (int key = 60; key < 73; ++key) b.raw(key == 60 ? 100 : 0, bytes({0x81, key, 0}));
+                   a.endOfTrack();
+                   b.endOfTrack();
+                   return smf::file(1, kDivision, {a, b});
+                 },
+                 "A16", GmSeverity::Info, "up to about 26 notes may sound at once", 0, 0, 0, 0,
+                 GmVerdict::Clean},
         RuleCase{"NotesRightAfterAReset",
                  [] {
                    return oneTrack([](Track& t) {

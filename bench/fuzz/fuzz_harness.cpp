@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bench/fuzz/harness_support.h"
+#include "gmcheck/gm_check.h"
 #include "midifile/midi_file_component.h"
 
 namespace kelvaro_fuzz {
@@ -185,6 +186,42 @@ std::string firstDifference(std::string_view a, std::string_view b) {
          std::to_string(a.size()) + " bytes, written " + std::to_string(b.size()) + ")";
 }
 
+// The General MIDI check reads what the walk read: it fails where a track
+// cannot be read, and otherwise places each finding at a message the walk
+// saw, with a verdict that follows the findings' severities.
+void checkGm(const fs::path& input, const FileWalk& walk) {
+  MidiFileComponent mf;
+  mf.FilePath(input);
+  mf.Operation(kelvaro::kOperationOpen);
+  const bool trackFailed = std::any_of(walk.tracks.begin(), walk.tracks.end(),
+                                       [](const TrackWalk& t) { return t.failure.has_value(); });
+  kelvaro::GmCheck result;
+  try {
+    result = kelvaro::CheckForGm(mf);
+  } catch (const kelvaro::MidiFileError& e) {
+    require(trackFailed && e.code() == ErrorCode::BadEvent,
+            std::string("the GM check failed where the walk did not: ") + e.what());
+    return;
+  }
+  require(!trackFailed, "the GM check read a track the walk could not");
+  auto most = kelvaro::GmSeverity::Info;
+  for (const kelvaro::GmFinding& f : result.findings) {
+    require(f.track >= 0 && f.track <= static_cast<int>(walk.tracks.size()),
+            "GM finding " + f.rule + " in track " + std::to_string(f.track));
+    if (f.track > 0) {
+      const auto& messages = walk.tracks[static_cast<std::size_t>(f.track - 1)].messages;
+      require(f.message >= 1 && static_cast<std::size_t>(f.message) <= messages.size(),
+              "GM finding " + f.rule + " at " + place(f.track, f.message));
+    }
+    require(!f.text.empty() && f.micros >= 0, "GM finding " + f.rule + " without words or time");
+    most = std::max(most, f.severity);
+  }
+  const auto verdict = most == kelvaro::GmSeverity::Error     ? kelvaro::GmVerdict::NeedsDevice
+                       : most == kelvaro::GmSeverity::Warning ? kelvaro::GmVerdict::WithLosses
+                                                              : kelvaro::GmVerdict::Clean;
+  require(result.verdict == verdict, "the GM verdict does not follow its findings");
+}
+
 void checkRound(std::string_view bytes, const fs::path& input, const fs::path& output) {
   MidiFileComponent mf;
   FailureCheck check(mf);
@@ -199,6 +236,7 @@ void checkRound(std::string_view bytes, const fs::path& input, const fs::path& o
     return;
   }
   FileWalk expected = walkFile(mf, check);
+  checkGm(input, expected);
 
   // Where the first SysEx and the first other message are.
   std::optional<std::pair<int, std::int32_t>> firstSysEx, firstOther;

@@ -146,6 +146,27 @@ struct Evidence {
   std::uint64_t gs = 0, sc88 = 0, xg = 0, mt32 = 0, yamahaKeyboard = 0, gm2 = 0;
 };
 
+// The tables a track's walk fills by slot and key, kept for the thread's
+// next check and left clean (each entry the walk touched is reset): a
+// collection checks thousands of files, and clearing half a megabyte for
+// each would cost more than reading a small one.
+struct Scratch {
+  std::vector<KeyNotes> keyNotes = std::vector<KeyNotes>(kSlots * 128);
+  std::vector<std::uint8_t> sounding = std::vector<std::uint8_t>(kSlots * 128);
+  void clean(std::vector<std::uint16_t>& touched) {
+    for (const std::uint16_t index : touched) {
+      keyNotes[index] = KeyNotes{};
+      sounding[index] = 0;
+    }
+    touched.clear();
+  }
+};
+
+Scratch& ThreadScratch() {
+  thread_local Scratch scratch;
+  return scratch;
+}
+
 class Checker {
  public:
   explicit Checker(MidiFileComponent& file) : file_(file) {}
@@ -208,7 +229,7 @@ class Checker {
 
   // Each track's notes by slot and key, gathered in one table reused from
   // track to track, then kept as a list.
-  std::vector<KeyNotes> keyNotes_ = std::vector<KeyNotes>(kSlots * 128);
+  Scratch& scratch_ = ThreadScratch();
   std::vector<std::uint16_t> touched_;
   struct TrackNotes {
     std::uint16_t slotKey;
@@ -220,7 +241,6 @@ class Checker {
 
   // Notes sounding at once: exact within the track being walked, and a
   // bound across tracks by window.
-  std::array<std::uint8_t, kSlots * 128> sounding_{};
   std::uint32_t tickMost_ = 0;  // the most at the tick being read
   std::uint32_t trackMost_ = 0;
   std::uint32_t sumOfTrackMost_ = 0;
@@ -327,8 +347,8 @@ struct Checker::Walk {
       : checker(c),
         track(t),
         bytes(reinterpret_cast<const std::uint8_t*>(c.file_.FileBytes().data())),
-        keyNotes(c.keyNotes_.data()),
-        soundingKeys(c.sounding_.data()),
+        keyNotes(c.scratch_.keyNotes.data()),
+        soundingKeys(c.scratch_.sounding.data()),
         windowTicks(c.windowTicks_),
         windowEnd(c.windowTicks_),
         sums(c.windowSums_.data()),
@@ -513,9 +533,13 @@ void Checker::addWindow(std::size_t window, WindowSum sum) {
 void Checker::walkTrack(int track) {
   trackMost_ = 0;
   overInTrack_ = false;
-  sounding_.fill(0);
   Walk walk(*this, track);
-  file_.VisitTrack(track, walk);
+  try {
+    file_.VisitTrack(track, walk);
+  } catch (...) {
+    scratch_.clean(touched_);
+    throw;
+  }
   walk.finish();
   endTrack(track);
 }
@@ -525,11 +549,8 @@ void Checker::endTrack(int track) {
   mostInOneTrack_ = std::max(mostInOneTrack_, trackMost_);
   std::vector<TrackNotes>& notes = trackNotes_[static_cast<std::size_t>(track - 1)];
   notes.reserve(touched_.size());
-  for (const std::uint16_t index : touched_) {
-    notes.push_back({index, keyNotes_[index]});
-    keyNotes_[index] = KeyNotes{};
-  }
-  touched_.clear();
+  for (const std::uint16_t index : touched_) notes.push_back({index, scratch_.keyNotes[index]});
+  scratch_.clean(touched_);
 }
 
 std::string nrpnText(int msb, int lsb) {

@@ -46,15 +46,15 @@ Bytes gs(std::initializer_list<int> addressAndData, bool goodChecksum = true) {
 }
 const Bytes kGsReset = gs({0x40, 0x00, 0x7F, 0x00});
 
-Track& cc(Track& t, std::uint32_t delta, int channel, int number, int value) {
-  return t.raw(delta, bytes({0xB0 | channel, number, value}));
+Track& cc(Track& song, std::uint32_t delta, int channel, int number, int value) {
+  return song.raw(delta, bytes({0xB0 | channel, number, value}));
 }
-Track& program(Track& t, std::uint32_t delta, int channel, int number) {
-  return t.raw(delta, bytes({0xC0 | channel, number}));
+Track& program(Track& song, std::uint32_t delta, int channel, int number) {
+  return song.raw(delta, bytes({0xC0 | channel, number}));
 }
 // A note of a quarter's length.
-Track& note(Track& t, std::uint32_t delta, int channel, int key) {
-  return t.noteOn(delta, channel, key, 100).raw(kDivision, bytes({0x80 | channel, key, 0}));
+Track& note(Track& song, std::uint32_t delta, int channel, int key) {
+  return song.noteOn(delta, channel, key, 100).raw(kDivision, bytes({0x80 | channel, key, 0}));
 }
 
 GmCheck check(const Bytes& file) {
@@ -66,10 +66,10 @@ GmCheck check(const Bytes& file) {
 }
 
 Bytes oneTrack(const std::function<void(Track&)>& body) {
-  Track t;
-  body(t);
-  t.endOfTrack();
-  return smf::file(0, kDivision, {t});
+  Track song;
+  body(song);
+  song.endOfTrack();
+  return smf::file(0, kDivision, {song});
 }
 
 struct RuleCase {
@@ -110,45 +110,45 @@ TEST_P(RuleTest, FindsWhatWhereAndHowOften) {
 INSTANTIATE_TEST_SUITE_P(
     Rules, RuleTest,
     ::testing::Values(
-        RuleCase{"NoReset", [] { return oneTrack([](Track& t) { note(t, 0, 0, 60); }); }, "A1",
+        RuleCase{"NoReset", [] { return oneTrack([](Track& song) { note(song, 0, 0, 60); }); }, "A1",
                  GmSeverity::Info, "no reset", 0, 0, 0, 0, GmVerdict::Clean},
         RuleCase{"TargetFromTheReset",
-                 [] { return oneTrack([](Track& t) { t.sysex(0, kXgOn); note(t, 96, 0, 60); }); },
+                 [] { return oneTrack([](Track& song) { song.sysex(0, kXgOn); note(song, 96, 0, 60); }); },
                  "A1", GmSeverity::Info, "XG System On (XG)", 1, 1, 0, 1, GmVerdict::Clean},
         RuleCase{"FirstResetNotGm",
                  [] {
-                   return oneTrack([](Track& t) { t.sysex(0, kGsReset); note(t, 96, 0, 60); });
+                   return oneTrack([](Track& song) { song.sysex(0, kGsReset); note(song, 96, 0, 60); });
                  },
                  "A2", GmSeverity::Info, "starts with GS Reset, not GM System On", 1, 1, 0, 1,
                  GmVerdict::Clean},
         RuleCase{"LaterResetUndoesGmOn",
                  [] {
-                   return oneTrack([](Track& t) {
-                     t.sysex(0, kGmOn);
-                     note(t, 96, 0, 60);
-                     t.sysex(960 - 96 - kDivision, kXgOn);
-                     note(t, 96, 0, 60);
+                   return oneTrack([](Track& song) {
+                     song.sysex(0, kGmOn);
+                     note(song, 96, 0, 60);
+                     song.sysex(960 - 96 - kDivision, kXgOn);
+                     note(song, 96, 0, 60);
                    });
                  },
                  "A2", GmSeverity::Warning, "a later XG System On", 1, 4, 1000000, 1,
                  GmVerdict::WithLosses},
         RuleCase{"BankSelectOnAMelodicChannel",
                  [] {
-                   return oneTrack([](Track& t) {
-                     cc(t, 0, 2, 0, 8);
-                     program(t, 0, 2, 24);
-                     note(t, 0, 2, 60);
-                     cc(t, 0, 2, 0, 8);
+                   return oneTrack([](Track& song) {
+                     cc(song, 0, 2, 0, 8);
+                     program(song, 0, 2, 24);
+                     note(song, 0, 2, 60);
+                     cc(song, 0, 2, 0, 8);
                    });
                  },
                  "A3", GmSeverity::Error, "channel 3 selects banks other than 0", 1, 1, 0, 2,
                  GmVerdict::NeedsDevice},
         RuleCase{"VariationPlaysItsCapitalTone",
                  [] {
-                   return oneTrack([](Track& t) {
-                     cc(t, 0, 2, 0, 8);
-                     program(t, 0, 2, 24);
-                     note(t, 0, 2, 60);
+                   return oneTrack([](Track& song) {
+                     cc(song, 0, 2, 0, 8);
+                     program(song, 0, 2, 24);
+                     note(song, 0, 2, 60);
                    });
                  },
                  "A4", GmSeverity::Warning,
@@ -156,11 +156,11 @@ INSTANTIATE_TEST_SUITE_P(
                  0, 1, GmVerdict::NeedsDevice},
         RuleCase{"XgSoundEffectVoice",
                  [] {
-                   return oneTrack([](Track& t) {
-                     t.sysex(0, kXgOn);
-                     cc(t, 0, 0, 0, 64);
-                     program(t, 0, 0, 4);
-                     note(t, 96, 0, 60);
+                   return oneTrack([](Track& song) {
+                     song.sysex(0, kXgOn);
+                     cc(song, 0, 0, 0, 64);
+                     program(song, 0, 0, 4);
+                     note(song, 96, 0, 60);
                    });
                  },
                  "A4", GmSeverity::Error, "XG sound effect voice: a GM device plays Electric Piano 1",
@@ -195,95 +195,95 @@ INSTANTIATE_TEST_SUITE_P(
                  GmVerdict::NeedsDevice},
         RuleCase{"Channel10MadeMelodic",
                  [] {
-                   return oneTrack([](Track& t) {
-                     t.sysex(0, gs({0x40, 0x10, 0x15, 0x00}));
-                     note(t, 0, 9, 60);
+                   return oneTrack([](Track& song) {
+                     song.sysex(0, gs({0x40, 0x10, 0x15, 0x00}));
+                     note(song, 0, 9, 60);
                    });
                  },
                  "A5", GmSeverity::Error, "channel 10 is made a melodic part", 1, 2, 0, 1,
                  GmVerdict::NeedsDevice},
         RuleCase{"XgDrumBankOffChannel10",
                  [] {
-                   return oneTrack([](Track& t) {
-                     t.sysex(0, kXgOn);
-                     cc(t, 0, 2, 0, 127);
-                     program(t, 0, 2, 0);
-                     note(t, 96, 2, 36);
+                   return oneTrack([](Track& song) {
+                     song.sysex(0, kXgOn);
+                     cc(song, 0, 2, 0, 127);
+                     program(song, 0, 2, 0);
+                     note(song, 96, 2, 36);
                    });
                  },
                  "A5", GmSeverity::Error, "channel 3 is a drum part (by XG drum bank", 1, 4,
                  100000, 1, GmVerdict::NeedsDevice},
         RuleCase{"Gm2DrumKeyOutsideGm1",
                  [] {
-                   return oneTrack([](Track& t) {
-                     note(t, 0, 9, 27);
-                     note(t, 0, 9, 36);
-                     note(t, 0, 9, 27);
+                   return oneTrack([](Track& song) {
+                     note(song, 0, 9, 27);
+                     note(song, 0, 9, 36);
+                     note(song, 0, 9, 27);
                    });
                  },
                  "A6", GmSeverity::Error, "drum key 27 (High Q, GM2 and GS kits)", 1, 1, 0, 2,
                  GmVerdict::NeedsDevice},
         RuleCase{"KitOnlyDrumKey",
-                 [] { return oneTrack([](Track& t) { note(t, 0, 9, 90); }); }, "A6",
+                 [] { return oneTrack([](Track& song) { note(song, 0, 9, 90); }); }, "A6",
                  GmSeverity::Error, "drum key 90: no GM sound there", 1, 1, 0, 1,
                  GmVerdict::NeedsDevice},
         RuleCase{"DrumKitWithTheStandardMap",
                  [] {
-                   return oneTrack([](Track& t) {
-                     program(t, 0, 9, 25);
-                     note(t, 0, 9, 36);
+                   return oneTrack([](Track& song) {
+                     program(song, 0, 9, 25);
+                     note(song, 0, 9, 36);
                    });
                  },
                  "A7", GmSeverity::Warning, "drum kit 26 (TR-808)", 1, 1, 0, 1,
                  GmVerdict::WithLosses},
         RuleCase{"OrchestraKitHasItsOwnMap",
                  [] {
-                   return oneTrack([](Track& t) {
-                     program(t, 0, 9, 48);
-                     note(t, 0, 9, 36);
+                   return oneTrack([](Track& song) {
+                     program(song, 0, 9, 48);
+                     note(song, 0, 9, 36);
                    });
                  },
                  "A7", GmSeverity::Error, "drum kit 49 (Orchestra): its keys are other sounds", 1,
                  1, 0, 1, GmVerdict::NeedsDevice},
         RuleCase{"NrpnToneEdit",
                  [] {
-                   return oneTrack([](Track& t) {
-                     cc(t, 0, 0, 99, 1);
-                     cc(t, 0, 0, 98, 8);
-                     cc(t, 0, 0, 6, 80);
-                     cc(t, 0, 0, 38, 0);
-                     cc(t, 0, 0, 6, 90);
+                   return oneTrack([](Track& song) {
+                     cc(song, 0, 0, 99, 1);
+                     cc(song, 0, 0, 98, 8);
+                     cc(song, 0, 0, 6, 80);
+                     cc(song, 0, 0, 38, 0);
+                     cc(song, 0, 0, 6, 90);
                    });
                  },
                  "A8", GmSeverity::Warning, "NRPN 01 08 (vibrato rate)", 1, 3, 0, 2,
                  GmVerdict::WithLosses},
         RuleCase{"RpnBeyondGm1",
                  [] {
-                   return oneTrack([](Track& t) {
-                     cc(t, 0, 0, 101, 0);
-                     cc(t, 0, 0, 100, 5);
-                     cc(t, 0, 0, 6, 1);
-                     cc(t, 0, 0, 100, 0);  // pitch bend range: GM's own
-                     cc(t, 0, 0, 6, 12);
+                   return oneTrack([](Track& song) {
+                     cc(song, 0, 0, 101, 0);
+                     cc(song, 0, 0, 100, 5);
+                     cc(song, 0, 0, 6, 1);
+                     cc(song, 0, 0, 100, 0);  // pitch bend range: GM's own
+                     cc(song, 0, 0, 6, 12);
                    });
                  },
                  "A9", GmSeverity::Warning, "RPN 5 (modulation depth range, GM2)", 1, 3, 0, 1,
                  GmVerdict::WithLosses},
         RuleCase{"ReverbSendIsWidelyPlayed",
-                 [] { return oneTrack([](Track& t) { cc(t, 0, 0, 91, 40); }); }, "A10",
+                 [] { return oneTrack([](Track& song) { cc(song, 0, 0, 91, 40); }); }, "A10",
                  GmSeverity::Info, "controller 91 (Reverb Send Level)", 1, 1, 0, 1,
                  GmVerdict::Clean},
         RuleCase{"ControllerOutsideGm1",
                  [] {
-                   return oneTrack([](Track& t) {
-                     cc(t, 0, 0, 7, 100);
-                     cc(t, 960, 0, 5, 20);
+                   return oneTrack([](Track& song) {
+                     cc(song, 0, 0, 7, 100);
+                     cc(song, 960, 0, 5, 20);
                    });
                  },
                  "A10", GmSeverity::Warning, "controller 5 (Portamento Time)", 1, 2, 1000000, 1,
                  GmVerdict::WithLosses},
         RuleCase{"PolyPressure",
-                 [] { return oneTrack([](Track& t) { t.raw(0, bytes({0xA0, 60, 10})); }); },
+                 [] { return oneTrack([](Track& song) { song.raw(0, bytes({0xA0, 60, 10})); }); },
                  "A11", GmSeverity::Warning, "polyphonic key pressure", 1, 1, 0, 1,
                  GmVerdict::WithLosses},
         RuleCase{"TwoPorts",
@@ -301,8 +301,8 @@ INSTANTIATE_TEST_SUITE_P(
                  GmVerdict::NeedsDevice},
         RuleCase{"GsEffectSysEx",
                  [] {
-                   return oneTrack([](Track& t) {
-                     t.sysex(0, kGsReset).sysex(0, gs({0x40, 0x01, 0x30, 0x04}));
+                   return oneTrack([](Track& song) {
+                     song.sysex(0, kGsReset).sysex(0, gs({0x40, 0x01, 0x30, 0x04}));
                    });
                  },
                  "A13", GmSeverity::Warning, "GS effect settings, such as GS Reverb Macro: Hall 2",
@@ -310,13 +310,13 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"OtherMakersSysEx",
                  [] {
                    return oneTrack(
-                       [](Track& t) { t.sysex(0, bytes({0x42, 0x30, 0x36, 0x41, 0x00, 0xF7})); });
+                       [](Track& song) { song.sysex(0, bytes({0x42, 0x30, 0x36, 0x41, 0x00, 0xF7})); });
                  },
                  "A13", GmSeverity::Warning, "SysEx for Korg", 1, 1, 0, 1, GmVerdict::WithLosses},
         RuleCase{"MasterVolume",
                  [] {
-                   return oneTrack([](Track& t) {
-                     t.sysex(0, kGmOn).sysex(0, bytes({0x7F, 0x7F, 0x04, 0x01, 0x00, 0x64, 0xF7}));
+                   return oneTrack([](Track& song) {
+                     song.sysex(0, kGmOn).sysex(0, bytes({0x7F, 0x7F, 0x04, 0x01, 0x00, 0x64, 0xF7}));
                    });
                  },
                  "A14", GmSeverity::Warning, "Master Volume: not every GM device obeys it", 1, 2,
@@ -324,22 +324,22 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"BadRolandChecksum",
                  [] {
                    return oneTrack(
-                       [](Track& t) { t.sysex(0, gs({0x40, 0x00, 0x7F, 0x00}, false)); });
+                       [](Track& song) { song.sysex(0, gs({0x40, 0x00, 0x7F, 0x00}, false)); });
                  },
                  "A15", GmSeverity::Warning, "GS Reset with a wrong checksum", 1, 1, 0, 1,
                  GmVerdict::WithLosses},
         RuleCase{"SysExInEscapePackets",
                  [] {
-                   return oneTrack([](Track& t) {
-                     t.sysex(0, bytes({0x43, 0x10})).escape(10, bytes({0x4C, 0xF7}));
+                   return oneTrack([](Track& song) {
+                     song.sysex(0, bytes({0x43, 0x10})).escape(10, bytes({0x4C, 0xF7}));
                    });
                  },
                  "A15", GmSeverity::Warning, "F7 packets", 1, 2, 10416, 1,
                  GmVerdict::WithLosses},
         RuleCase{"MoreThan24Voices",
                  [] {
-                   return oneTrack([](Track& t) {
-                     for (int key = 40; key < 65; ++key) t.noteOn(0, key % 2, key, 90);
+                   return oneTrack([](Track& song) {
+                     for (int key = 40; key < 65; ++key) song.noteOn(0, key % 2, key, 90);
                    });
                  },
                  "A16", GmSeverity::Warning, "up to 25 notes sound at once", 1, 25, 0, 1,
@@ -374,30 +374,30 @@ INSTANTIATE_TEST_SUITE_P(
                  GmVerdict::Clean},
         RuleCase{"NotesRightAfterAReset",
                  [] {
-                   return oneTrack([](Track& t) {
-                     t.sysex(0, kGsReset);
-                     note(t, 10, 0, 60);
+                   return oneTrack([](Track& song) {
+                     song.sysex(0, kGsReset);
+                     note(song, 10, 0, 60);
                    });
                  },
                  "A17", GmSeverity::Info, "10 ms after GS Reset", 1, 2, 10416, 1,
                  GmVerdict::Clean}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 // A file that asks only what GM Level 1 has gets no warning and no error:
 // 24 voices at once, notes that end where the next begin, drums on 10.
 TEST(GmCheck, GmFileIsClean) {
-  const GmCheck result = check(oneTrack([](Track& t) {
-    t.sysex(0, kGmOn);
-    program(t, 96, 0, 40);
-    cc(t, 0, 0, 7, 100);
-    cc(t, 0, 0, 10, 64);
-    cc(t, 0, 0, 101, 0);
-    cc(t, 0, 0, 100, 0);
-    cc(t, 0, 0, 6, 2);
-    for (int key = 40; key < 64; ++key) t.noteOn(0, key % 2 == 0 ? 0 : 9, key, 90);
+  const GmCheck result = check(oneTrack([](Track& song) {
+    song.sysex(0, kGmOn);
+    program(song, 96, 0, 40);
+    cc(song, 0, 0, 7, 100);
+    cc(song, 0, 0, 10, 64);
+    cc(song, 0, 0, 101, 0);
+    cc(song, 0, 0, 100, 0);
+    cc(song, 0, 0, 6, 2);
+    for (int key = 40; key < 64; ++key) song.noteOn(0, key % 2 == 0 ? 0 : 9, key, 90);
     for (int key = 40; key < 64; ++key)
-      t.raw(key == 40 ? 480 : 0, bytes({0x90 | (key % 2 == 0 ? 0 : 9), key, 0}));
-    for (int key = 40; key < 64; ++key) t.noteOn(0, key % 2 == 0 ? 0 : 9, key, 90);
+      song.raw(key == 40 ? 480 : 0, bytes({0x90 | (key % 2 == 0 ? 0 : 9), key, 0}));
+    for (int key = 40; key < 64; ++key) song.noteOn(0, key % 2 == 0 ? 0 : 9, key, 90);
   }));
   EXPECT_EQ(result.verdict, GmVerdict::Clean) << allText(result);
   EXPECT_EQ(result.madeFor, "GM");
@@ -405,10 +405,10 @@ TEST(GmCheck, GmFileIsClean) {
 }
 
 TEST(GmCheck, ErrorsComeFirstThenWarningsThenNotes) {
-  const GmCheck result = check(oneTrack([](Track& t) {
-    cc(t, 0, 0, 91, 40);
-    cc(t, 0, 0, 5, 1);
-    note(t, 0, 9, 90);
+  const GmCheck result = check(oneTrack([](Track& song) {
+    cc(song, 0, 0, 91, 40);
+    cc(song, 0, 0, 5, 1);
+    note(song, 0, 9, 90);
   }));
   ASSERT_GE(result.findings.size(), 3u);
   EXPECT_TRUE(std::is_sorted(
@@ -426,9 +426,9 @@ struct TargetCase {
 class TargetTest : public ::testing::TestWithParam<TargetCase> {};
 
 TEST_P(TargetTest, NamesTheDeviceFamily) {
-  const GmCheck result = check(oneTrack([](Track& t) {
-    if (!GetParam().firstSysEx.empty()) t.sysex(0, GetParam().firstSysEx);
-    note(t, 96, 0, 60);
+  const GmCheck result = check(oneTrack([](Track& song) {
+    if (!GetParam().firstSysEx.empty()) song.sysex(0, GetParam().firstSysEx);
+    note(song, 96, 0, 60);
   }));
   EXPECT_EQ(result.madeFor, GetParam().madeFor);
 }
@@ -443,19 +443,19 @@ INSTANTIATE_TEST_SUITE_P(
         TargetCase{"Mt32", bytes({0x41, 0x10, 0x16, 0x12, 0x7F, 0x00, 0x00, 0x01, 0x00, 0xF7}),
                    "MT-32"},
         TargetCase{"Nothing", Bytes(), ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 // The copy has GM System On in place of its first SysEx: the GS Reset's
 // note goes, the drums on channel 11 stay.
 TEST(GmCheck, CopyComparisonSaysWhatTheGmOnFixedAndWhatItCannot) {
-  const auto song = [](const Bytes& first) {
-    return oneTrack([&](Track& t) {
-      t.sysex(0, first).sysex(0, gs({0x40, 0x1A, 0x15, 0x02}));
-      note(t, 96, 10, 36);
+  const auto songStartingWith = [](const Bytes& first) {
+    return oneTrack([&](Track& song) {
+      song.sysex(0, first).sysex(0, gs({0x40, 0x1A, 0x15, 0x02}));
+      note(song, 96, 10, 36);
     });
   };
-  const GmCheck original = check(song(kGsReset));
-  const GmCheck copy = check(song(kGmOn));
+  const GmCheck original = check(songStartingWith(kGsReset));
+  const GmCheck copy = check(songStartingWith(kGmOn));
   const kelvaro::GmCopyComparison comparison = CompareWithCopy(original, copy);
   const auto has = [](const std::vector<GmFinding>& list, const char* rule, const char* says) {
     return std::any_of(list.begin(), list.end(), [&](const GmFinding& f) {
@@ -470,10 +470,10 @@ TEST(GmCheck, CopyComparisonSaysWhatTheGmOnFixedAndWhatItCannot) {
 }
 
 TEST(GmCheck, TextGivesVerdictTargetAndOneLineAFinding) {
-  const GmCheck result = check(oneTrack([](Track& t) {
-    t.sysex(0, kGsReset);
-    note(t, 96, 9, 27);
-    note(t, 0, 9, 27);
+  const GmCheck result = check(oneTrack([](Track& song) {
+    song.sysex(0, kGsReset);
+    note(song, 96, 9, 27);
+    note(song, 0, 9, 27);
   }));
   EXPECT_EQ(kelvaro::GmCheckText(result),
             "Needs its original device (made for GS)\n"

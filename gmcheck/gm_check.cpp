@@ -55,6 +55,11 @@ constexpr std::size_t kMostWindows = std::size_t{1} << 20;
 
 bool isDrumChannel(int slot) { return slot % 16 == kDrumChannel; }
 
+// GM Level 1's own controllers, which need no more look: 1, 7, 10, 11, 64,
+// 121 and 123, as bits of two words (0 to 63, 64 to 127).
+constexpr std::uint64_t kGmControllersLow = 1ull << 1 | 1ull << 7 | 1ull << 10 | 1ull << 11;
+constexpr std::uint64_t kGmControllersHigh = 1ull << 0 | 1ull << (121 - 64) | 1ull << (123 - 64);
+
 std::string channelText(int slot) {
   std::string text = "channel " + std::to_string(slot % 16 + 1);
   if (slot >= 16) text += " of port " + std::to_string(slot / 16 + 1);
@@ -369,7 +374,7 @@ struct Checker::Walk {
     if (noteTick >= windowEnd) nextWindow(noteTick);
   }
 
-  void nextWindow(std::uint64_t noteTick) {
+  [[gnu::always_inline]] void nextWindow(std::uint64_t noteTick) {
     if (windowMost > 0) {
       if (windowMost > checker.trackMost_) checker.trackMost_ = windowMost;
       if (window < sumsSize) {
@@ -427,6 +432,11 @@ struct Checker::Walk {
         checker.polyPressure_.add(place());
         break;
       case 0xB:
+        // Most controllers in a file are GM Level 1's own: told apart here,
+        // without a call.
+        if (first < 64 ? (kGmControllersLow >> first) & 1
+                       : (kGmControllersHigh >> (first - 64)) & 1)
+          break;
         if (first == 0 || first == 32) {
           checker.changes_.push_back({place(), first == 0 ? Kind::BankMsb : Kind::BankLsb,
                                       static_cast<std::uint8_t>(slot),
@@ -618,14 +628,6 @@ std::string rpnText(int number) {
 
 void Checker::controller(const Place& place, int slot, int number, int value) {
   switch (number) {
-    case 1:
-    case 7:
-    case 10:
-    case 11:
-    case 64:
-    case 121:
-    case 123:
-      return;  // GM Level 1's own
     case 101:
     case 100:
       selectionIsNrpn_[slot] = false;

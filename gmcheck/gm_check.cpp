@@ -1050,6 +1050,9 @@ std::string Checker::madeFor() const {
 }
 
 void Checker::addFindings(GmCheck& check, const TempoMap& tempo) {
+  // A finding about the whole file happens once, at no message.
+  Tally wholeFile;
+  wholeFile.count = 1;
   const auto finding = [&](GmSeverity severity, const char* rule, const std::string& text,
                            const Tally& tally) {
     GmFinding f;
@@ -1068,7 +1071,7 @@ void Checker::addFindings(GmCheck& check, const TempoMap& tempo) {
     finding(GmSeverity::Info, "A1",
             "no reset: the file sends neither GM System On nor another reset, so a device plays "
             "it in whatever state the song before left it",
-            Tally{});
+            wholeFile);
   } else {
     Tally first;
     first.add(resets_.front().place);
@@ -1242,7 +1245,7 @@ void Checker::addFindings(GmCheck& check, const TempoMap& tempo) {
             "up to about " + std::to_string(std::min(bound, sumOfTrackMost_)) +
                 " notes may sound at once across the tracks, more than the 24 a GM device must "
                 "play",
-            Tally{});
+            wholeFile);
   }
   for (const auto& [key, pending] : findings_.all()) {
     finding(pending.severity, pending.rule.c_str(), pending.text, pending.tally);

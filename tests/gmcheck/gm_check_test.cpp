@@ -111,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
     Rules, RuleTest,
     ::testing::Values(
         RuleCase{"NoReset", [] { return oneTrack([](Track& song) { note(song, 0, 0, 60); }); }, "A1",
-                 GmSeverity::Info, "no reset", 0, 0, 0, 0, GmVerdict::Clean},
+                 GmSeverity::Info, "no reset", 0, 0, 0, 1, GmVerdict::Clean},
         RuleCase{"TargetFromTheReset",
                  [] { return oneTrack([](Track& song) { song.sysex(0, kXgOn); note(song, 96, 0, 60); }); },
                  "A1", GmSeverity::Info, "XG System On (XG)", 1, 1, 0, 1, GmVerdict::Clean},
@@ -370,7 +370,7 @@ INSTANTIATE_TEST_SUITE_P(
                    b.endOfTrack();
                    return smf::file(1, kDivision, {a, b});
                  },
-                 "A16", GmSeverity::Info, "up to about 26 notes may sound at once", 0, 0, 0, 0,
+                 "A16", GmSeverity::Info, "up to about 26 notes may sound at once", 0, 0, 0, 1,
                  GmVerdict::Clean},
         RuleCase{"NotesRightAfterAReset",
                  [] {

@@ -323,7 +323,7 @@ void Checker::holdThrough(std::size_t first, std::size_t next, std::uint32_t sou
 // state is the walk's own (the stores into the checker's tables would
 // otherwise make the compiler read the checker's members again after each).
 struct Checker::Walk {
-  static constexpr bool kDeltas = true;
+  static constexpr bool kTicks = true;
 
   Checker& checker;
   const int track;
@@ -331,8 +331,6 @@ struct Checker::Walk {
   KeyNotes* const keyNotes;
   std::uint8_t* const soundingKeys;
   const std::uint64_t windowTicks;
-  std::uint32_t message = 0;
-  std::uint64_t tick = 0;
   int port = 0;
   bool portNoted = false;  // the channel messages' port is counted
   bool hasNotes = false;
@@ -359,7 +357,7 @@ struct Checker::Walk {
         sums(c.windowSums_.data()),
         sumsSize(c.windowSums_.size()) {}
 
-  Place place() const { return {track, message, tick}; }
+  Place place(EventPlace at) const { return {track, at.message, at.tick}; }
 
   // The notes sounding once every message at the tick before is in (a note
   // that ends where the next begins is one voice), into the window's most.
@@ -406,21 +404,19 @@ struct Checker::Walk {
     windowStartCount = sounding;
   }
 
-  void channel(std::size_t, std::uint8_t status, const std::uint8_t* data, std::uint32_t delta) {
-    tick += delta;
-    ++message;
+  void channel(std::size_t, std::uint8_t status, const std::uint8_t* data, EventPlace at) {
     const int slot = port * 16 + (status & 0x0F);
-    if (!portNoted) notePort();
+    if (!portNoted) notePort(at);
     const std::uint8_t first = data[0] & 0x7F;
     switch (status >> 4) {
       case 0x9:
         if ((data[1] & 0x7F) != 0) {
-          noteOn(slot, first);
+          noteOn(slot, first, at);
           break;
         }
         [[fallthrough]];
       case 0x8: {
-        foldUntil(tick);
+        foldUntil(at.tick);
         const std::size_t index = static_cast<std::size_t>(slot << 7 | first);
         if (soundingKeys[index] > 0) {
           --soundingKeys[index];
@@ -429,7 +425,7 @@ struct Checker::Walk {
         break;
       }
       case 0xA:
-        checker.polyPressure_.add(place());
+        checker.polyPressure_.add(place(at));
         break;
       case 0xB:
         // Most controllers in a file are GM Level 1's own: told apart here,
@@ -438,67 +434,65 @@ struct Checker::Walk {
                        : (kGmControllersHigh >> (first - 64)) & 1)
           break;
         if (first == 0 || first == 32) {
-          checker.changes_.push_back({place(), first == 0 ? Kind::BankMsb : Kind::BankLsb,
+          checker.changes_.push_back({place(at), first == 0 ? Kind::BankMsb : Kind::BankLsb,
                                       static_cast<std::uint8_t>(slot),
                                       static_cast<std::uint8_t>(data[1] & 0x7F), 0});
         } else {
-          checker.controller(place(), slot, first, data[1] & 0x7F);
+          checker.controller(place(at), slot, first, data[1] & 0x7F);
         }
         break;
       case 0xC:
         checker.changes_.push_back(
-            {place(), Kind::Program, static_cast<std::uint8_t>(slot), first, 0});
+            {place(at), Kind::Program, static_cast<std::uint8_t>(slot), first, 0});
         break;
       default:
         break;  // channel pressure and pitch bend are GM's own
     }
   }
 
-  [[gnu::always_inline]] void noteOn(int slot, std::uint8_t key) {
-    foldUntil(tick);
+  [[gnu::always_inline]] void noteOn(int slot, std::uint8_t key, EventPlace at) {
+    foldUntil(at.tick);
     const std::size_t index = static_cast<std::size_t>(slot << 7 | key);
     KeyNotes& notes = keyNotes[index];
     if (notes.count++ == 0) {
-      notes.firstMessage = message;
-      notes.firstTick = tick;
+      notes.firstMessage = at.message;
+      notes.firstTick = at.tick;
       checker.touched_.push_back(static_cast<std::uint16_t>(index));
     }
-    notes.lastMessage = message;
-    notes.lastTick = tick;
-    lastNoteMessage = message;
-    if (!hasNotes) firstNoteOfTrack();
+    notes.lastMessage = at.message;
+    notes.lastTick = at.tick;
+    lastNoteMessage = at.message;
+    if (!hasNotes) firstNoteOfTrack(at);
     if (soundingKeys[index] < 255) {
       ++soundingKeys[index];
       ++sounding;
     }
   }
 
-  void firstNoteOfTrack() {
+  void firstNoteOfTrack(EventPlace at) {
     hasNotes = true;
-    if (!checker.sawNote_ || checker.earlier(place(), checker.firstNote_)) {
-      checker.firstNote_ = place();
+    if (!checker.sawNote_ || checker.earlier(place(at), checker.firstNote_)) {
+      checker.firstNote_ = place(at);
     }
     checker.sawNote_ = true;
   }
 
-  void notePort() {
+  void notePort(EventPlace at) {
     portNoted = true;
     if (checker.firstPort_ < 0) {
       checker.firstPort_ = port;
     } else if (port != checker.firstPort_ && checker.secondPort_.count == 0) {
-      checker.secondPort_.add(place());
+      checker.secondPort_.add(place(at));
     }
     checker.portsUsed_ |= 1u << port;
   }
 
   void meta(std::size_t, std::uint8_t type, std::size_t dataAt, std::uint32_t length,
-            std::uint32_t delta) {
-    tick += delta;
-    ++message;
+            EventPlace at) {
     const std::string_view data(reinterpret_cast<const char*>(bytes + dataAt), length);
     if (type == 0x51) {
       if (const auto micros = TempoOfEvent(data)) {
-        checker.tempoChanges_.push_back({track, tick, *micros});
+        checker.tempoChanges_.push_back({track, at.tick, *micros});
       }
     } else if (type == 0x21 && !data.empty()) {
       port = std::min(static_cast<unsigned char>(data[0]) & 0x7F, kPorts - 1);
@@ -507,16 +501,14 @@ struct Checker::Walk {
   }
 
   void sysEx(std::size_t, std::uint8_t status, std::size_t dataAt, std::uint32_t length,
-             std::uint32_t delta) {
-    tick += delta;
-    ++message;
+             EventPlace at) {
     const std::string_view data(reinterpret_cast<const char*>(bytes + dataAt), length);
     if (status == kStatusSysEx) {
       checker.sysExBytes_.assign(1, static_cast<char>(0xF0));
       checker.sysExBytes_ += data;
-      checker.sysEx(place(), port, checker.sysExBytes_);
+      checker.sysEx(place(at), port, checker.sysExBytes_);
     } else {
-      checker.escape(place(), data);
+      checker.escape(place(at), data);
     }
   }
 
@@ -982,38 +974,28 @@ void Checker::judgeNotes() {
 // Each note of the slots asked for, judged against its channel's segment
 // at its own time.
 struct Checker::Rewalk {
-  static constexpr bool kDeltas = true;
+  static constexpr bool kTicks = true;
   Checker& checker;
   const int track;
   const std::vector<bool>& slots;
   const std::uint8_t* bytes;
-  std::uint32_t message = 0;
-  std::uint64_t tick = 0;
   int port = 0;
   std::array<std::size_t, kSlots> segment{};  // each slot's segment so far
 
-  void channel(std::size_t, std::uint8_t status, const std::uint8_t* data, std::uint32_t delta) {
-    tick += delta;
-    ++message;
+  void channel(std::size_t, std::uint8_t status, const std::uint8_t* data, EventPlace at) {
     const int slot = port * 16 + (status & 0x0F);
     if ((status >> 4) != 0x9 || (data[1] & 0x7F) == 0 || !slots[static_cast<std::size_t>(slot)])
       return;
-    const Place place{track, message, tick};
+    const Place place{track, at.message, at.tick};
     const std::vector<Segment>& timeline = checker.timelines_[slot];
     std::size_t& s = segment[static_cast<std::size_t>(slot)];
     while (s + 1 < timeline.size() && checker.earlier(timeline[s + 1].from, place)) ++s;
     checker.judgeNote(slot, data[0] & 0x7F, timeline[s], place, 1);
   }
-  void meta(std::size_t, std::uint8_t type, std::size_t dataAt, std::uint32_t length,
-            std::uint32_t delta) {
-    tick += delta;
-    ++message;
+  void meta(std::size_t, std::uint8_t type, std::size_t dataAt, std::uint32_t length, EventPlace) {
     if (type == 0x21 && length > 0) port = std::min(bytes[dataAt] & 0x7F, kPorts - 1);
   }
-  void sysEx(std::size_t, std::uint8_t, std::size_t, std::uint32_t, std::uint32_t delta) {
-    tick += delta;
-    ++message;
-  }
+  void sysEx(std::size_t, std::uint8_t, std::size_t, std::uint32_t, EventPlace) {}
 };
 
 void Checker::rewalkTrack(int track, const std::vector<bool>& slots) {

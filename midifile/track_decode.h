@@ -4,15 +4,15 @@
 // read the same events the same way at the cost of one decode.
 //
 // A visitor has:
-//   static constexpr bool kDeltas;  // whether it wants each delta time
+//   static constexpr bool kTicks;  // whether it wants each event's number and tick
 //   void channel(std::size_t statusAt, std::uint8_t status, const std::uint8_t* data,
-//                std::uint32_t delta);    // data: its one or two data bytes
+//                EventPlace at);  // data: its one or two data bytes
 //   void meta(std::size_t statusAt, std::uint8_t type, std::size_t dataAt,
-//             std::uint32_t length, std::uint32_t delta);
+//             std::uint32_t length, EventPlace at);
 //   void sysEx(std::size_t statusAt, std::uint8_t status, std::size_t dataAt,
-//              std::uint32_t length, std::uint32_t delta);  // F0 and F7 events
+//              std::uint32_t length, EventPlace at);  // F0 and F7 events
 // statusAt is where the event's status byte is, or its first data byte under
-// running status; delta is 0 when the visitor does not want it.
+// running status.
 //
 // A track's events end with its End of Track; bytes after it inside the chunk
 // are not events. A channel event without status takes the status of the last
@@ -27,6 +27,14 @@
 #include "midifile/track_index.h"
 
 namespace kelvaro {
+
+// Which event of its track an event is (from 1), and its tick: the sum of
+// the delta times up to it. Both 0 for a visitor that does not want them.
+struct EventPlace {
+  std::uint32_t message;
+  std::uint64_t tick;
+};
+
 namespace track_decode {
 
 const char* VarLenProblem(ByteCursor::VarLen r);
@@ -68,12 +76,15 @@ bool DecodeTrack(const std::uint8_t* data, std::size_t begin, std::size_t end, V
 
   ByteCursor c(data, begin, end);
   std::uint8_t running = 0;
+  EventPlace at{0, 0};
   while (!c.atEnd()) {
     const std::size_t eventAt = c.position();
-    std::uint32_t delta = 0;
     ByteCursor::VarLen r;
-    if constexpr (Visitor::kDeltas) {
+    if constexpr (Visitor::kTicks) {
+      std::uint32_t delta = 0;
       r = c.readVarLen(delta);
+      at.tick += delta;
+      ++at.message;
     } else {
       r = c.skipVarLen();
     }
@@ -104,7 +115,7 @@ bool DecodeTrack(const std::uint8_t* data, std::size_t begin, std::size_t end, V
         error = {statusAt, "a channel event runs past the end of the track"};
         return false;
       }
-      visitor.channel(statusAt, status, data + c.position(), delta);
+      visitor.channel(statusAt, status, data + c.position(), at);
       c.skip(n);
     } else if (status == kMeta) {
       if (c.atEnd()) {
@@ -115,13 +126,13 @@ bool DecodeTrack(const std::uint8_t* data, std::size_t begin, std::size_t end, V
       std::size_t dataAt = 0;
       std::uint32_t length = 0;
       if (!track_decode::SkipSizedData(c, "meta event", dataAt, length, error)) return false;
-      visitor.meta(statusAt, type, dataAt, length, delta);
+      visitor.meta(statusAt, type, dataAt, length, at);
       if (type == kEndOfTrack) break;  // bytes after it are kept, not events
     } else if (status == kSysEx || status == kEscape) {
       std::size_t dataAt = 0;
       std::uint32_t length = 0;
       if (!track_decode::SkipSizedData(c, "SysEx message", dataAt, length, error)) return false;
-      visitor.sysEx(statusAt, status, dataAt, length, delta);
+      visitor.sysEx(statusAt, status, dataAt, length, at);
     } else {
       error = {statusAt, "status byte " + HexByte(status) + " is not allowed in a MIDI file"};
       return false;

@@ -35,23 +35,23 @@ namespace {
 
 // Where each event starts and its status, into arrays sized beforehand.
 struct IndexFiller {
-  static constexpr bool kDeltas = false;
+  static constexpr bool kTicks = false;
   std::uint32_t* __restrict offsets;
   std::uint8_t* __restrict statuses;
   std::size_t count = 0;
-  void add(std::size_t statusAt, std::uint8_t status) {
+  void add(std::size_t statusAt, std::uint8_t status, EventPlace) {
     offsets[count] = static_cast<std::uint32_t>(statusAt);
     statuses[count] = status;
     ++count;
   }
-  void channel(std::size_t statusAt, std::uint8_t status, const std::uint8_t*, std::uint32_t) {
-    add(statusAt, status);
+  void channel(std::size_t statusAt, std::uint8_t status, const std::uint8_t*, EventPlace at) {
+    add(statusAt, status, at);
   }
-  void meta(std::size_t statusAt, std::uint8_t, std::size_t, std::uint32_t, std::uint32_t) {
-    add(statusAt, 0xFF);
+  void meta(std::size_t statusAt, std::uint8_t, std::size_t, std::uint32_t, EventPlace at) {
+    add(statusAt, 0xFF, at);
   }
-  void sysEx(std::size_t statusAt, std::uint8_t status, std::size_t, std::uint32_t, std::uint32_t) {
-    add(statusAt, status);
+  void sysEx(std::size_t statusAt, std::uint8_t status, std::size_t, std::uint32_t, EventPlace at) {
+    add(statusAt, status, at);
   }
 };
 

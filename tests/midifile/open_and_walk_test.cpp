@@ -101,27 +101,30 @@ TEST_F(OpenAndWalk, ChannelDataWithRunningStatusResolved) {
   EXPECT_EQ(seen, expected);
 }
 
-// What a visit of a track hands over, one line a message: the same
-// messages, deltas and data as the index and its members give.
+// What a visit of a track hands over, one line a message: each message's
+// number and tick, and the same messages and data as the index and its
+// members give.
 struct VisitRecorder {
-  static constexpr bool kDeltas = true;
+  static constexpr bool kTicks = true;
   const std::uint8_t* bytes;
   std::vector<std::string> seen;
-  void channel(std::size_t, std::uint8_t status, const std::uint8_t* data, std::uint32_t delta) {
-    std::string line =
-        std::to_string(delta) + " " + std::to_string(status) + " " + std::to_string(data[0]);
+  static std::string where(EventPlace at) {
+    return std::to_string(at.message) + "@" + std::to_string(at.tick);
+  }
+  void channel(std::size_t, std::uint8_t status, const std::uint8_t* data, EventPlace at) {
+    std::string line = where(at) + " " + std::to_string(status) + " " + std::to_string(data[0]);
     if (ChannelDataLength(status) > 1) line += " " + std::to_string(data[1]);
     seen.push_back(line);
   }
   void meta(std::size_t, std::uint8_t type, std::size_t dataAt, std::uint32_t length,
-            std::uint32_t delta) {
-    seen.push_back(std::to_string(delta) + " meta " + std::to_string(type) + " " +
+            EventPlace at) {
+    seen.push_back(where(at) + " meta " + std::to_string(type) + " " +
                    std::string(reinterpret_cast<const char*>(bytes + dataAt), length));
   }
   void sysEx(std::size_t, std::uint8_t status, std::size_t dataAt, std::uint32_t length,
-             std::uint32_t delta) {
-    seen.push_back(std::to_string(delta) + " " + std::to_string(status) + " " +
-                   std::to_string(length) + " " + std::to_string(bytes[dataAt]));
+             EventPlace at) {
+    seen.push_back(where(at) + " " + std::to_string(status) + " " + std::to_string(length) + " " +
+                   std::to_string(bytes[dataAt]));
   }
 };
 
@@ -139,8 +142,9 @@ TEST_F(OpenAndWalk, VisitGivesWhatTheIndexGives) {
   VisitRecorder recorder{reinterpret_cast<const std::uint8_t*>(mf.FileBytes().data()), {}};
   mf.VisitTrack(1, recorder);
   EXPECT_EQ(recorder.seen,
-            (std::vector<std::string>{"0 meta 3 Piano", "128 144 60 100", "10 144 62 0",
-                                      "16383 240 5 126", "0 247 2 240", "2 193 5", "0 meta 47 "}));
+            (std::vector<std::string>{"1@0 meta 3 Piano", "2@128 144 60 100", "3@138 144 62 0",
+                                      "4@16521 240 5 126", "5@16521 247 2 240", "6@16523 193 5",
+                                      "7@16523 meta 47 "}));
   mf.CurrentTrack(1);
   EXPECT_EQ(static_cast<std::size_t>(mf.MessageCount()), recorder.seen.size());
 }
@@ -159,7 +163,7 @@ TEST_F(OpenAndWalk, VisitOfAnUnreadableTrackFailsAsTheIndexDoes) {
   } catch (const MidiFileError& e) {
     visitError = e.what();
   }
-  EXPECT_EQ(recorder.seen, std::vector<std::string>{"0 144 60 100"});
+  EXPECT_EQ(recorder.seen, std::vector<std::string>{"1@0 144 60 100"});
   try {
     mf.CurrentTrack(2);
     FAIL() << "the index read a bad status";

@@ -147,6 +147,12 @@ INSTANTIATE_TEST_SUITE_P(
                  "GS Part Tone Number, program alone: channel 3, program 1", kRoland, kOk},
         NameCase{"GS part level", gsDataSet({0x40, 0x1F, 0x19, 0x50}),
                  "GS Part Level (volume): channel 16 = 80", kRoland, kOk},
+        // SC-88 double module: which port a part listens to, set part by
+        // part at the start of many GS songs.
+        NameCase{"SC-88 part of port A listening to port A", gsDataSet({0x00, 0x01, 0x06, 0x00}),
+                 "SC-88 Channel Msg Rx Port, a part of port A: channel 6 = port A", kRoland, kOk},
+        NameCase{"SC-88 part of port B listening to port A", gsDataSet({0x00, 0x01, 0x10, 0x00}),
+                 "SC-88 Channel Msg Rx Port, a part of port B: channel 10 = port A", kRoland, kOk},
         NameCase{"GS drum setup level", gsDataSet({0x41, 0x02, 0x24, 0x64}),
                  "GS Drum Setup: Level: map 1, key 36 = 100", kRoland, kOk},
         NameCase{"GS drum setup on map 2", gsDataSet({0x41, 0x18, 0x2A, 0x00}),

@@ -802,6 +802,11 @@ void Checker::escape(const Place& place, std::string_view data) {
       .tally.add(place);
 }
 
+// On a GS device the bank LSB picks the instrument map (1 SC-55, 2 SC-88,
+// 3 SC-88Pro, 4 SC-8820/8850), not a bank: with MSB 0 the program is the
+// map's capital tone, the instrument a GM device plays as well.
+bool isGsInstrumentMap(Mode mode, int lsb) { return mode == Mode::Gs && lsb >= 1 && lsb <= 4; }
+
 // The changes in time order, into each channel's timeline, with what bank
 // select and program changes mean on the way.
 void Checker::replayChanges() {
@@ -819,6 +824,11 @@ void Checker::replayChanges() {
       timelines_[slot].push_back({place, state.drums, state.cause, state.program});
     }
   };
+  // A bank is selected by the controllers but takes effect at the
+  // channel's next program change: the selections are gathered by channel
+  // and found only where a program change on a melodic part uses them.
+  std::array<Tally, kSlots> bankSelects{};
+  std::array<bool, kSlots> bankUsed{};
   Mode mode = Mode::None;
   for (const Change& change : changes_) {
     ChannelState& state = states[change.slot];
@@ -840,13 +850,9 @@ void Checker::replayChanges() {
       case Kind::BankMsb:
       case Kind::BankLsb:
         (change.kind == Kind::BankMsb ? state.msb : state.lsb) = change.a;
-        if (change.a != 0 && !state.drums) {
-          findings_
-              .at("A3 " + std::to_string(change.slot), GmSeverity::Error, "A3",
-                  channelText(change.slot) +
-                      " selects banks other than 0: a GM device ignores bank select and plays "
-                      "its one bank, and some GS devices go silent on a bank they lack")
-              .tally.add(change.place);
+        if (change.a != 0 && !state.drums &&
+            !(change.kind == Kind::BankLsb && isGsInstrumentMap(mode, change.a))) {
+          bankSelects[change.slot].add(change.place);
         }
         break;
       case Kind::Program:
@@ -854,8 +860,21 @@ void Checker::replayChanges() {
         applyProgram(change, state);
         mark(change.slot, change.place);
         programs_[change.slot].emplace_back(change.place, change.a);
+        if (!state.drums &&
+            (state.msb != 0 || (state.lsb != 0 && !isGsInstrumentMap(mode, state.lsb)))) {
+          bankUsed[change.slot] = true;
+        }
         break;
     }
+  }
+  for (int slot = 0; slot < kSlots; ++slot) {
+    if (!bankUsed[slot] || bankSelects[slot].count == 0) continue;
+    findings_
+        .at("A3 " + std::to_string(slot), GmSeverity::Error, "A3",
+            channelText(slot) +
+                " selects banks other than 0: a GM device ignores bank select and plays its one "
+                "bank, and some GS devices go silent on a bank they lack")
+        .tally.add(bankSelects[slot].first, bankSelects[slot].count);
   }
 }
 
@@ -890,7 +909,7 @@ void Checker::applyProgram(const Change& change, ChannelState& state) {
         .tally.add(change.place);
     return;
   }
-  if (state.msb == 0 && state.lsb == 0) return;
+  if (state.msb == 0 && (state.lsb == 0 || isGsInstrumentMap(mode_, state.lsb))) return;
   const std::string gmName(GmInstrumentName(program));
   std::string what;
   GmSeverity severity = GmSeverity::Warning;

@@ -154,6 +154,32 @@ INSTANTIATE_TEST_SUITE_P(
                  "A4", GmSeverity::Warning,
                  "channel 3: bank 8/0, program 25 is a variation of Acoustic Guitar (nylon)", 1, 2,
                  0, 1, GmVerdict::NeedsDevice},
+        // A GS variation in an instrument map other than the first is
+        // still a variation; an XG variation is chosen by the LSB alone.
+        RuleCase{"GsVariationInAnInstrumentMap",
+                 [] {
+                   return oneTrack([](Track& song) {
+                     song.sysex(0, kGsReset);
+                     cc(song, 96, 2, 0, 8);
+                     cc(song, 0, 2, 32, 2);
+                     program(song, 0, 2, 24);
+                     note(song, 0, 2, 60);
+                   });
+                 },
+                 "A4", GmSeverity::Warning,
+                 "channel 3: bank 8/2, program 25 is a variation of Acoustic Guitar (nylon)", 1, 4,
+                 100000, 1, GmVerdict::NeedsDevice},
+        RuleCase{"XgVariationByTheLsb",
+                 [] {
+                   return oneTrack([](Track& song) {
+                     song.sysex(0, kXgOn);
+                     cc(song, 96, 0, 32, 1);
+                     program(song, 0, 0, 0);
+                     note(song, 0, 0, 60);
+                   });
+                 },
+                 "A3", GmSeverity::Error, "channel 1 selects banks other than 0", 1, 2, 100000, 1,
+                 GmVerdict::NeedsDevice},
         RuleCase{"XgSoundEffectVoice",
                  [] {
                    return oneTrack([](Track& song) {
@@ -382,6 +408,76 @@ INSTANTIATE_TEST_SUITE_P(
                  "A17", GmSeverity::Info, "10 ms after GS Reset", 1, 2, 10416, 1,
                  GmVerdict::Clean}),
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
+
+// Bank select that changes no sound: no bank finding, and the verdict the
+// rest of the file earns.
+struct QuietCase {
+  const char* name;
+  std::function<Bytes()> file;
+  const char* rule;
+  GmVerdict verdict;
+};
+
+std::ostream& operator<<(std::ostream& out, const QuietCase& c) { return out << c.name; }
+
+class QuietTest : public ::testing::TestWithParam<QuietCase> {};
+
+TEST_P(QuietTest, FindsNothingOfTheRule) {
+  const QuietCase& c = GetParam();
+  const GmCheck result = check(c.file());
+  for (const GmFinding& f : result.findings) EXPECT_NE(f.rule, c.rule) << f.text;
+  EXPECT_EQ(result.verdict, c.verdict) << allText(result);
+}
+
+INSTANTIATE_TEST_SUITE_P(BankSelect, QuietTest,
+                         ::testing::Values(
+                             // A bank takes effect at the channel's next program change: none
+                             // follows, so every device plays what it played before.
+                             QuietCase{"NoProgramChangeAfterIt",
+                                       [] {
+                                         return oneTrack([](Track& song) {
+                                           program(song, 0, 6, 40);
+                                           note(song, 0, 6, 60);
+                                           cc(song, 0, 6, 0, 8);
+                                           note(song, 0, 6, 62);
+                                         });
+                                       },
+                                       "A3", GmVerdict::Clean},
+                             QuietCase{"AResetBeforeTheProgramChange",
+                                       [] {
+                                         return oneTrack([](Track& song) {
+                                           cc(song, 0, 2, 0, 8);
+                                           song.sysex(0, kGmOn);
+                                           program(song, 96, 2, 24);
+                                           note(song, 0, 2, 60);
+                                         });
+                                       },
+                                       "A3", GmVerdict::Clean},
+                             // On a GS device the LSB picks the instrument map (1 SC-55 to 4
+                             // SC-8850); with MSB 0 the program is the map's capital tone, the
+                             // instrument a GM device plays too.
+                             QuietCase{"GsInstrumentMapIsNoBank",
+                                       [] {
+                                         return oneTrack([](Track& song) {
+                                           song.sysex(0, kGsReset);
+                                           cc(song, 96, 0, 0, 0);
+                                           cc(song, 0, 0, 32, 2);
+                                           program(song, 0, 0, 33);
+                                           note(song, 0, 0, 40);
+                                         });
+                                       },
+                                       "A3", GmVerdict::Clean},
+                             QuietCase{"GsInstrumentMapIsNoVariation",
+                                       [] {
+                                         return oneTrack([](Track& song) {
+                                           song.sysex(0, gs({0x00, 0x00, 0x7F, 0x00}));
+                                           cc(song, 96, 0, 32, 3);
+                                           program(song, 0, 0, 33);
+                                           note(song, 0, 0, 40);
+                                         });
+                                       },
+                                       "A4", GmVerdict::Clean}),
+                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 // A file that asks only what GM Level 1 has gets no warning and no error:
 // 24 voices at once, notes that end where the next begin, drums on 10.

@@ -153,6 +153,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "SC-88 Channel Msg Rx Port, a part of port A: channel 6 = port A", kRoland, kOk},
         NameCase{"SC-88 part of port B listening to port A", gsDataSet({0x00, 0x01, 0x10, 0x00}),
                  "SC-88 Channel Msg Rx Port, a part of port B: channel 10 = port A", kRoland, kOk},
+        NameCase{"GS part ignoring the soft pedal", gsDataSet({0x40, 0x13, 0x12, 0x00}),
+                 "GS Part Rx. Soft: channel 3 = off", kRoland, kOk},
         NameCase{"GS drum setup level", gsDataSet({0x41, 0x02, 0x24, 0x64}),
                  "GS Drum Setup: Level: map 1, key 36 = 100", kRoland, kOk},
         NameCase{"GS drum setup on map 2", gsDataSet({0x41, 0x18, 0x2A, 0x00}),

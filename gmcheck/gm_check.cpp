@@ -242,7 +242,9 @@ class Checker {
   };
   std::vector<std::vector<TrackNotes>> trackNotes_;
   Place firstNote_;
+  Place lastNote_;  // the note-on that comes last
   bool sawNote_ = false;
+  std::string madeFor_;
 
   // Notes sounding at once: exact within the track being walked, and a
   // bound across tracks by window.
@@ -293,8 +295,9 @@ GmCheck Checker::run() {
 
   const TempoMap tempo(format_, division, std::move(tempoChanges_));
   GmCheck check;
+  madeFor_ = madeFor();
   addFindings(check, tempo);
-  check.madeFor = madeFor();
+  check.madeFor = madeFor_;
   for (const GmFinding& finding : check.findings) {
     if (finding.severity == GmSeverity::Error) {
       check.verdict = GmVerdict::NeedsDevice;
@@ -332,7 +335,7 @@ struct Checker::Walk {
   std::uint8_t* const soundingKeys;
   const std::uint64_t windowTicks;
   int port = 0;
-  bool portNoted = false;  // the channel messages' port is counted
+  bool portNoted = false;  // the port this track's notes play on is counted
   bool hasNotes = false;
   std::uint32_t lastNoteMessage = 0;
   // Polyphony changes only at notes: the count is folded when a note comes
@@ -406,7 +409,6 @@ struct Checker::Walk {
 
   void channel(std::size_t, std::uint8_t status, const std::uint8_t* data, EventPlace at) {
     const int slot = port * 16 + (status & 0x0F);
-    if (!portNoted) notePort(at);
     const std::uint8_t first = data[0] & 0x7F;
     switch (status >> 4) {
       case 0x9:
@@ -451,6 +453,9 @@ struct Checker::Walk {
   }
 
   [[gnu::always_inline]] void noteOn(int slot, std::uint8_t key, EventPlace at) {
+    // A port counts when notes play on it: one that carries only
+    // controllers puts no part on another's channels.
+    if (!portNoted) notePort(at);
     foldUntil(at.tick);
     const std::size_t index = static_cast<std::size_t>(slot << 7 | key);
     KeyNotes& notes = keyNotes[index];
@@ -551,7 +556,12 @@ void Checker::endTrack(int track) {
   mostInOneTrack_ = std::max(mostInOneTrack_, trackMost_);
   std::vector<TrackNotes>& notes = trackNotes_[static_cast<std::size_t>(track - 1)];
   notes.reserve(touched_.size());
-  for (const std::uint16_t index : touched_) notes.push_back({index, scratch_.keyNotes[index]});
+  for (const std::uint16_t index : touched_) {
+    const KeyNotes& group = scratch_.keyNotes[index];
+    notes.push_back({index, group});
+    const Place last{track, group.lastMessage, group.lastTick};
+    if (earlier(lastNote_, last)) lastNote_ = last;
+  }
   scratch_.clean(touched_);
 }
 
@@ -704,7 +714,8 @@ void Checker::sysEx(const Place& place, int port, std::string_view bytes) {
     findings_
         .at("A15 checksum " + std::string(rowName), GmSeverity::Warning, "A15",
             std::string(rowName) +
-                " with a wrong checksum: devices drop the message, so what it sets never happens")
+                ": its checksum is wrong, so devices drop the message and what it sets never "
+                "happens")
         .tally.add(place);
   }
   if (family == "Malformed" || rowName.find("malformed") != std::string_view::npos) {
@@ -882,9 +893,11 @@ void Checker::applyProgram(const Change& change, ChannelState& state) {
   const int slot = change.slot;
   const int program = change.a;
   state.program = change.a;
-  // Banks that make a part a drum part, in the systems that have them.
+  // Banks that make a part a drum part, in the systems that have them. A
+  // file that sends no reset does not say which: MSB 127 is a drum kit on
+  // XG and an MT-32 sound on GS, so it is taken for neither.
   const bool xgLike = mode_ == Mode::Xg || mode_ == Mode::None;
-  if (xgLike && (state.msb == 127 || state.msb == 126)) {
+  if (mode_ == Mode::Xg && (state.msb == 127 || state.msb == 126)) {
     state.drums = true;
     state.cause = DrumCause::XgBank;
   } else if (mode_ == Mode::Gm2 && state.msb == 120) {
@@ -916,6 +929,12 @@ void Checker::applyProgram(const Change& change, ChannelState& state) {
   if (state.msb == 64 && xgLike) {
     what =
         "is an XG sound effect voice: a GM device plays " + gmName + " instead, an unrelated sound";
+    severity = GmSeverity::Error;
+  } else if ((state.msb == 127 || state.msb == 126) && mode_ == Mode::None) {
+    what =
+        "is a drum kit on XG devices and an MT-32 sound on GS ones (the file sends no reset "
+        "to say which): a GM device plays " +
+        gmName + " instead";
     severity = GmSeverity::Error;
   } else if (state.msb == 127 || state.msb == 126) {
     what = "is an MT-32 sound on a GS device: a GM device plays " + gmName + " instead";
@@ -1074,12 +1093,19 @@ void Checker::addFindings(GmCheck& check, const TempoMap& tempo) {
             "it in whatever state the song before left it",
             wholeFile);
   } else {
+    // Each reset the file sends, in order, once.
+    std::vector<std::string_view> names;
+    for (const Reset& reset : resets_) {
+      if (std::find(names.begin(), names.end(), reset.name) == names.end()) {
+        names.push_back(reset.name);
+      }
+    }
+    std::string text = "the file sets up the device with " + std::string(names.front());
+    for (std::size_t i = 1; i < names.size(); ++i) text += ", then " + std::string(names[i]);
+    if (!madeFor_.empty()) text += " (made for " + madeFor_ + ")";
     Tally first;
     first.add(resets_.front().place);
-    finding(GmSeverity::Info, "A1",
-            "the file sets up the device with " + resets_.front().name + " (" +
-                modeName(resets_.front().mode) + ")",
-            first);
+    finding(GmSeverity::Info, "A1", text, first);
   }
   // A2: resets other than GM's own, and resets that undo the copy's GM On.
   for (const Reset& reset : resets_) {
@@ -1092,10 +1118,20 @@ void Checker::addFindings(GmCheck& check, const TempoMap& tempo) {
                   ", not GM System On: a GM device ignores it (\"Write new file?\" puts GM "
                   "System On in its place)",
               tally);
+    } else if (!sawNote_ || earlier(lastNote_, reset.place)) {
+      finding(GmSeverity::Info, "A2",
+              "a later " + reset.name +
+                  " after the last note: nothing you hear changes (a device keeps it for the "
+                  "next song)",
+              tally);
     } else {
+      const std::string what = reset.mode == Mode::Other
+                                   ? "a later " + reset.name + " resets the device again"
+                                   : "a later " + reset.name + " switches the device to " +
+                                         modeName(reset.mode) + " again";
       finding(GmSeverity::Warning, "A2",
-              "a later " + reset.name + " switches the device to " + modeName(reset.mode) +
-                  " again: it undoes a GM System On sent before it, such as the one \"Write new "
+              what +
+                  ": it undoes a GM System On sent before it, such as the one \"Write new "
                   "file?\" puts first",
               tally);
     }

@@ -27,7 +27,8 @@ const std::string kGsCheck =
     "Needs its original device (made for GS)\n"
     "error A5, track 2, message 1, 00:00.50, 2 times: channel 11 is a drum part (by GS Use for "
     "Rhythm Part): a GM device plays its notes as Acoustic Grand Piano\n"
-    "info A1, track 1, message 2, 00:00.00: the file sets up the device with GS Reset (GS)\n"
+    "info A1, track 1, message 2, 00:00.00: the file sets up the device with GS Reset (made for "
+    "GS)\n"
     "info A2, track 1, message 2, 00:00.00: the file starts with GS Reset, not GM System On: a "
     "GM device ignores it (\"Write new file?\" puts GM System On in its place)\n";
 
@@ -46,7 +47,8 @@ TEST_F(KelvaroCommandLine, CheckWithTheCopySaysWhatItsGmOnFixed) {
   const std::string copySection =
       "\nThe copy song1.mid, with GM System On first: Needs its original device (made for GS)\n"
       "What the GM System On fixed:\n"
-      "  info A1, track 1, message 2, 00:00.00: the file sets up the device with GS Reset (GS)\n"
+      "  info A1, track 1, message 2, 00:00.00: the file sets up the device with GS Reset (made "
+      "for GS)\n"
       "  info A2, track 1, message 2, 00:00.00: the file starts with GS Reset, not GM System "
       "On: a GM device ignores it (\"Write new file?\" puts GM System On in its place)\n"
       "What it cannot fix:\n"

@@ -114,7 +114,42 @@ INSTANTIATE_TEST_SUITE_P(
                  GmSeverity::Info, "no reset", 0, 0, 0, 1, GmVerdict::Clean},
         RuleCase{"TargetFromTheReset",
                  [] { return oneTrack([](Track& song) { song.sysex(0, kXgOn); note(song, 96, 0, 60); }); },
-                 "A1", GmSeverity::Info, "XG System On (XG)", 1, 1, 0, 1, GmVerdict::Clean},
+                 "A1", GmSeverity::Info, "XG System On (made for XG)", 1, 1, 0, 1, GmVerdict::Clean},
+        // GM System On then XG System On: both named, and the target is XG.
+        RuleCase{"EveryResetInOrder",
+                 [] {
+                   return oneTrack([](Track& song) {
+                     song.sysex(0, kGmOn).sysex(0, kXgOn);
+                     note(song, 96, 0, 60);
+                   });
+                 },
+                 "A1", GmSeverity::Info,
+                 "with GM System On (General MIDI Level 1 On), then XG System On (made for XG)", 1,
+                 1, 0, 1, GmVerdict::WithLosses},
+        // A reset after the last note changes nothing that sounds.
+        RuleCase{"ResetAfterTheLastNote",
+                 [] {
+                   return oneTrack([](Track& song) {
+                     song.sysex(0, kGmOn);
+                     note(song, 96, 0, 60);
+                     song.sysex(10, gs({0x40, 0x00, 0x7F, 0x7F}));
+                   });
+                 },
+                 "A2", GmSeverity::Info, "after the last note: nothing you hear changes", 1, 4,
+                 610416, 1, GmVerdict::Clean},
+        // With no reset, bank 127 is an XG drum kit or a GS MT-32 sound: the
+        // channel is not taken for a drum part, and the bank is found.
+        RuleCase{"Bank127WithoutAReset",
+                 [] {
+                   return oneTrack([](Track& song) {
+                     cc(song, 0, 0, 0, 127);
+                     program(song, 0, 0, 57);
+                     note(song, 0, 0, 70);
+                   });
+                 },
+                 "A4", GmSeverity::Error,
+                 "is a drum kit on XG devices and an MT-32 sound on GS ones", 1, 2, 0, 1,
+                 GmVerdict::NeedsDevice},
         RuleCase{"FirstResetNotGm",
                  [] {
                    return oneTrack([](Track& song) { song.sysex(0, kGsReset); note(song, 96, 0, 60); });
@@ -312,6 +347,19 @@ INSTANTIATE_TEST_SUITE_P(
                  [] { return oneTrack([](Track& song) { song.raw(0, bytes({0xA0, 60, 10})); }); },
                  "A11", GmSeverity::Warning, "polyphonic key pressure", 1, 1, 0, 1,
                  GmVerdict::WithLosses},
+        // A port that carries only a controller puts no part anywhere.
+        RuleCase{"SecondPortWithNotesOnly",
+                 [] {
+                   Track a, b;
+                   a.port(0, 0);
+                   cc(a, 0, 0, 64, 127);
+                   a.endOfTrack();
+                   b.port(0, 1);
+                   note(b, 0, 0, 64);
+                   b.endOfTrack();
+                   return smf::file(1, kDivision, {a, b});
+                 },
+                 "A1", GmSeverity::Info, "no reset", 0, 0, 0, 1, GmVerdict::Clean},
         RuleCase{"TwoPorts",
                  [] {
                    Track a, b;
@@ -352,7 +400,7 @@ INSTANTIATE_TEST_SUITE_P(
                    return oneTrack(
                        [](Track& song) { song.sysex(0, gs({0x40, 0x00, 0x7F, 0x00}, false)); });
                  },
-                 "A15", GmSeverity::Warning, "GS Reset with a wrong checksum", 1, 1, 0, 1,
+                 "A15", GmSeverity::Warning, "GS Reset: its checksum is wrong", 1, 1, 0, 1,
                  GmVerdict::WithLosses},
         RuleCase{"SysExInEscapePackets",
                  [] {
@@ -577,7 +625,7 @@ TEST(GmCheck, TextGivesVerdictTargetAndOneLineAFinding) {
             "kits): GM Level 1 has no sound there, so a GM device plays nothing or something "
             "else\n"
             "info A1, track 1, message 1, 00:00.00: the file sets up the device with GS Reset "
-            "(GS)\n"
+            "(made for GS)\n"
             "info A2, track 1, message 1, 00:00.00: the file starts with GS Reset, not GM System "
             "On: a GM device ignores it (\"Write new file?\" puts GM System On in its place)\n");
 }

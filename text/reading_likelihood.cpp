@@ -4,7 +4,10 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <limits>
+#include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "text/text_statistics.h"
@@ -37,16 +40,20 @@ struct SymbolCost {
   double cost;
 };
 constexpr SymbolCost kSymbols[] = {
-    {0xA0, 9.5},    {0xA1, 7.5},   {0xA2, 10.0},  {0xA3, 9.0},   {0xA5, 10.0},   {0xA7, 10.5},
-    {0xA9, 8.0},    {0xAA, 10.0},  {0xAB, 7.5},   {0xAE, 9.0},   {0xB0, 8.5},    {0xB2, 10.5},
-    {0xB3, 11.0},   {0xB4, 8.5},   {0xB7, 9.0},   {0xBA, 9.5},   {0xBB, 7.5},    {0xBF, 7.5},
-    {0x2013, 7.0},  {0x2014, 7.5}, {0x2018, 7.0}, {0x2019, 5.0}, {0x201A, 12.0}, {0x201C, 6.5},
-    {0x201D, 6.5},  {0x201E, 8.0}, {0x2022, 9.0}, {0x2026, 7.0}, {0x20AC, 9.0},  {0x2122, 9.0},
-    {0x266A, 10.0}, {0x5F3, 9.0},  {0x5F4, 9.0},  {0x60C, 7.0},  {0x61B, 9.0},   {0x61F, 7.5},
-    {0x640, 10.0},  {0x387, 9.0},  {0x37E, 8.0},  {0x3000, 7.0}, {0x3001, 7.0},  {0x3002, 7.0},
-    {0x300C, 8.0},  {0x300D, 8.0}, {0xFF01, 8.0}, {0xFF1F, 8.0}, {0xFF0C, 8.0},  {0x30FB, 9.0},
-    {0xBD, 10.0},   {0xBC, 10.5},  {0xBE, 10.5},
+    {0xA0, 9.5},   {0xA1, 7.5},   {0xA2, 10.0},  {0xA3, 9.0},    {0xA5, 10.0},  {0xA7, 10.5},
+    {0xA9, 8.0},   {0xAA, 10.0},  {0xAB, 7.5},   {0xAE, 9.0},    {0xB0, 8.5},   {0xB2, 10.5},
+    {0xB3, 11.0},  {0xB4, 8.5},   {0xB7, 9.0},   {0xBA, 9.5},    {0xBB, 7.5},   {0xBC, 10.5},
+    {0xBD, 10.0},  {0xBE, 10.5},  {0xBF, 7.5},   {0x37E, 8.0},   {0x387, 9.0},  {0x5F3, 9.0},
+    {0x5F4, 9.0},  {0x60C, 7.0},  {0x61B, 9.0},  {0x61F, 7.5},   {0x640, 10.0}, {0x2013, 7.0},
+    {0x2014, 7.5}, {0x2018, 7.0}, {0x2019, 5.0}, {0x201A, 12.0}, {0x201C, 6.5}, {0x201D, 6.5},
+    {0x201E, 8.0}, {0x2022, 9.0}, {0x2026, 7.0}, {0x20AC, 9.0},  {0x2122, 9.0}, {0x266A, 10.0},
+    {0x3000, 7.0}, {0x3001, 7.0}, {0x3002, 7.0}, {0x300C, 8.0},  {0x300D, 8.0}, {0x30FB, 9.0},
+    {0xFF01, 8.0}, {0xFF0C, 8.0}, {0xFF1F, 8.0},
 };
+static_assert(std::is_sorted(std::begin(kSymbols), std::end(kSymbols),
+                             [](const SymbolCost& a, const SymbolCost& b) {
+                               return a.symbol < b.symbol;
+                             }));
 
 // Signs that stand apart from words: glued to a letter outside ASCII
 // ("©І", "°ß") they are rarer still.
@@ -77,10 +84,9 @@ constexpr double kSmallAfterCapitals = 3.0;
 constexpr double kMixedScriptWord = 6.0;
 
 double symbolCost(char32_t c) {
-  for (const SymbolCost& s : kSymbols) {
-    if (s.symbol == c) return s.cost;
-  }
-  return -1;
+  const auto* it = std::lower_bound(std::begin(kSymbols), std::end(kSymbols), c,
+                                    [](const SymbolCost& s, char32_t v) { return s.symbol < v; });
+  return it != std::end(kSymbols) && it->symbol == c ? it->cost : -1;
 }
 
 bool isHan(char32_t c) {
@@ -263,7 +269,8 @@ double alphabeticCost(const ts::LanguageTable& language, const std::vector<char3
   bool gluedBefore = false;      // the last character was a sign that stands apart
   bool letterBefore = false;     // the last character was a letter
   bool signAfterLetter = false;  // the last character was a sign right after a letter
-  WordShape shape(isLatinScript(language));
+  const bool latinScript = isLatinScript(language);
+  WordShape shape(latinScript);
   auto leave = [&](char32_t next) {
     if (before >= 0x80) {
       cost += transitionCost(language, before, next, characterProbability(language, next));
@@ -313,7 +320,7 @@ double alphabeticCost(const ts::LanguageTable& language, const std::vector<char3
     if (symbol < 0 && isLetter(raw)) {
       // A letter the language's table lacks: its own cost, and the word
       // goes on.
-      const bool ownScript = isLatinLetter(raw) && isLatinScript(language);
+      const bool ownScript = isLatinLetter(raw) && latinScript;
       cost += (ownScript ? kUnknownLetterOfItsScript : kUnknownLetter) + shape.letter(raw);
       letterNow();
       before = kBoundary;
@@ -404,7 +411,7 @@ double languageCost(const ts::LanguageTable& language, const std::vector<char32_
 // common; then the CJK code pages and Cyrillic of the large karaoke
 // communities; the ISO and DOS sets, rare in files made on Windows, last.
 struct EncodingLanguages {
-  const char* encoding;
+  std::string_view encoding;
   double cost;
   std::array<const char*, 13> languages;
 };
@@ -499,7 +506,8 @@ Explained explain(std::string_view utf8, const EncodingLanguages& group, double 
   const auto groupSize =
       static_cast<std::size_t>(std::count_if(group.languages.begin(), group.languages.end(),
                                              [](const char* name) { return name != nullptr; }));
-  std::vector<double> costs;
+  std::array<double, std::tuple_size_v<decltype(group.languages)>> costs{};
+  std::size_t counted = 0;
   Explained best;
   for (const char* name : group.languages) {
     if (name == nullptr) break;
@@ -508,13 +516,13 @@ Explained explain(std::string_view utf8, const EncodingLanguages& group, double 
     const double rarity = languageRarity(name, groupSize);
     const double cost =
         languageCost(*language, text, std::min(limit, best.cost + kNegligible) - rarity) + rarity;
-    costs.push_back(cost);
+    costs[counted++] = cost;
     if (cost < best.cost) best = {cost, name};
   }
-  if (costs.empty() || best.cost > limit) return {};
+  if (counted == 0 || best.cost > limit) return {};
   double sum = 0;
-  for (const double cost : costs) sum += std::exp(best.cost - cost);
-  best.cost = best.cost - std::log(sum / static_cast<double>(costs.size()));
+  for (std::size_t i = 0; i < counted; ++i) sum += std::exp(best.cost - costs[i]);
+  best.cost = best.cost - std::log(sum / static_cast<double>(counted));
   return best;
 }
 

@@ -459,14 +459,25 @@ TextEncoding GuessTextEncoding(const FileText& text) {
   keepConvertersLoaded();
   const std::string answer = encodingOfAnswer(detectorAnswer(text.sample));
   const std::size_t detector = answer.empty() ? kCandidateCount : candidateNamed(answer);
-  std::vector<std::size_t> candidates(kCandidateCount);
-  for (std::size_t i = 0; i < kCandidateCount; ++i) candidates[i] = i;
+  // The detector's answer is scored first: where it is right, as on most
+  // text of a few words, the readings after it stop counting within a few
+  // characters. The others follow, commonest first.
+  std::vector<std::size_t> candidates;
+  candidates.reserve(kCandidateCount);
+  const bool detectorFirst = detector < kCandidateCount && commonerSibling(detector) == kCandidateCount;
+  if (detectorFirst) candidates.push_back(detector);
+  for (std::size_t i = 0; i < kCandidateCount; ++i) {
+    if (!detectorFirst || i != detector) candidates.push_back(i);
+  }
   const std::string_view first = scoredPart(text.sample, kFirstLimit);
   const std::string_view more = scoredPart(text.sample, kScoredLimit);
   const bool moreToScore = more.size() > first.size();
   std::vector<Scored> scored =
       scoreCandidates(first, candidates, detector, moreToScore ? kWithinReach : 0.0);
-  auto lowest = [](const Scored& a, const Scored& b) { return a.cost < b.cost; };
+  // The lowest cost wins; of equals, the commoner encoding.
+  auto lowest = [](const Scored& a, const Scored& b) {
+    return a.cost < b.cost || (a.cost == b.cost && a.candidate < b.candidate);
+  };
   if (moreToScore && !scored.empty()) {
     const double best = std::min_element(scored.begin(), scored.end(), lowest)->cost;
     candidates.clear();

@@ -464,7 +464,8 @@ TextEncoding GuessTextEncoding(const FileText& text) {
   // characters. The others follow, commonest first.
   std::vector<std::size_t> candidates;
   candidates.reserve(kCandidateCount);
-  const bool detectorFirst = detector < kCandidateCount && commonerSibling(detector) == kCandidateCount;
+  const bool detectorFirst =
+      detector < kCandidateCount && commonerSibling(detector) == kCandidateCount;
   if (detectorFirst) candidates.push_back(detector);
   for (std::size_t i = 0; i < kCandidateCount; ++i) {
     if (!detectorFirst || i != detector) candidates.push_back(i);

@@ -118,6 +118,38 @@ Case caseOf(char32_t c) {
   return cased ? Case::Small : Case::None;
 }
 
+// One character of a reading, with what the count asks of it worked out
+// once: a reading is counted in every language of its group, up to 13.
+struct Character {
+  char32_t raw;
+  char32_t folded;  // FoldCase outside ASCII; in ASCII a letter in lower case, else kBoundary
+  double symbol;    // symbolCost, or -1 for none
+  Case letterCase;
+  bool letter;       // isLetter
+  bool latin;        // isLatinLetter
+  bool asciiLetter;  // isAsciiLetter
+  bool apart;        // standsApart
+  bool joins;        // joinsLetters
+};
+
+std::vector<Character> prepare(std::string_view utf8) {
+  std::vector<Character> text;
+  text.reserve(utf8.size());
+  for (const char32_t c : CodePoints(utf8)) {
+    const bool asciiLetter = isAsciiLetter(c);
+    if (c < 0x80) {
+      const Case letterCase = asciiLetter ? (c < 'a' ? Case::Capital : Case::Small) : Case::None;
+      text.push_back({c, asciiLetter ? (c | 0x20) : kBoundary, -1.0, letterCase, false, asciiLetter,
+                      asciiLetter, false, joinsLetters(c)});
+      continue;
+    }
+    text.push_back({c, c < 0x80 ? (asciiLetter ? (c | 0x20) : kBoundary) : FoldCase(c),
+                    c < 0x80 ? -1.0 : symbolCost(c), caseOf(c), isLetter(c), isLatinLetter(c),
+                    asciiLetter, standsApart(c), joinsLetters(c)});
+  }
+  return text;
+}
+
 // What a word's letters cost beyond the language's tables: the case of each
 // against the letters before it in the word, and a word of ASCII letters
 // in a language of another script.
@@ -125,21 +157,21 @@ class WordShape {
  public:
   explicit WordShape(bool latinScript) : latinScript_(latinScript) {}
 
-  double letter(char32_t c) {
+  double letter(const Character& c) {
     double cost = 0;
-    const bool latin = isLatinLetter(c);
+    const bool latin = c.latin;
     if (!mixed_ && ((latin && otherScript_) || (!latin && latinLetters_))) {
       mixed_ = true;
       cost += kMixedScriptWord;
     }
     (latin ? latinLetters_ : otherScript_) = true;
-    if (isAsciiLetter(c) && !inAsciiWord_) {
+    if (c.asciiLetter && !inAsciiWord_) {
       inAsciiWord_ = true;
       if (!latinScript_) cost += kLatinWordInOtherScript;
-    } else if (!isAsciiLetter(c)) {
+    } else if (!c.asciiLetter) {
       inAsciiWord_ = false;
     }
-    const Case now = caseOf(c);
+    const Case now = c.letterCase;
     if (now == Case::Capital && small_ > 0) cost += kCapitalInsideWord;
     if (now == Case::Small && capitals_ >= 2 && small_ == 0) cost += kSmallAfterCapitals;
     if (now == Case::Capital) ++capitals_;
@@ -220,6 +252,103 @@ double transitionCost(const ts::LanguageTable& language, char32_t first, char32_
   return -std::log(p);
 }
 
+// A language's characters, those its pairs hold among them, with each one's
+// chance alone (0 for those only its pairs hold) and, where there are few
+// enough, its pairs' costs as a square of their positions (0xFF: none):
+// built once, as a reading's pairs are looked up in every language of its
+// group.
+constexpr std::size_t kAbsent = std::numeric_limits<std::size_t>::max();
+constexpr std::uint8_t kNoPair = 0xFF;
+
+struct Alphabet {
+  std::vector<char32_t> characters;  // sorted
+  std::vector<double> alone;
+  std::size_t side = 0;  // 0: no square, the pairs are searched
+  std::vector<std::uint8_t> square;
+};
+
+Alphabet alphabetOf(const ts::LanguageTable& language) {
+  Alphabet alphabet;
+  const auto& table = language.characters;
+  for (const ts::CharacterCost& c : table) alphabet.characters.push_back(c.character);
+  // Korean's thousands of syllables make no square: its pairs are searched.
+  if (table.size() > 256 || language.pairs.empty()) {
+    for (const ts::CharacterCost& c : table) alphabet.alone.push_back(probabilityOfCost()[c.cost]);
+    return alphabet;
+  }
+  auto inTable = [&](char32_t c) {
+    return std::binary_search(table.begin(), table.end(), ts::CharacterCost{c, 0},
+                              [](const ts::CharacterCost& a, const ts::CharacterCost& b) {
+                                return a.character < b.character;
+                              });
+  };
+  for (const ts::PairCost& pair : language.pairs) {
+    if (!inTable(pair.first)) alphabet.characters.push_back(pair.first);
+    if (!inTable(pair.second)) alphabet.characters.push_back(pair.second);
+  }
+  std::sort(alphabet.characters.begin(), alphabet.characters.end());
+  alphabet.characters.erase(std::unique(alphabet.characters.begin(), alphabet.characters.end()),
+                            alphabet.characters.end());
+  for (const char32_t c : alphabet.characters) {
+    alphabet.alone.push_back(characterProbability(language, c));
+  }
+  const std::size_t side = alphabet.characters.size();
+  const bool fits =
+      side <= 256 && std::none_of(language.pairs.begin(), language.pairs.end(),
+                                  [](const ts::PairCost& pair) { return pair.cost == kNoPair; });
+  if (!fits) return alphabet;
+  auto position = [&](char32_t c) {
+    return static_cast<std::size_t>(
+        std::lower_bound(alphabet.characters.begin(), alphabet.characters.end(), c) -
+        alphabet.characters.begin());
+  };
+  alphabet.side = side;
+  alphabet.square.assign(side * side, kNoPair);
+  for (const ts::PairCost& pair : language.pairs) {
+    alphabet.square[position(pair.first) * side + position(pair.second)] = pair.cost;
+  }
+  return alphabet;
+}
+
+const Alphabet& alphabet(const ts::LanguageTable& language) {
+  static const std::vector<Alphabet> alphabets = [] {
+    std::vector<Alphabet> all;
+    for (std::size_t i = 0; i < ts::kLanguageCount; ++i) {
+      all.push_back(ts::kLanguages[i].model == ts::Model::Alphabetic ? alphabetOf(ts::kLanguages[i])
+                                                                     : Alphabet{});
+    }
+    return all;
+  }();
+  return alphabets[static_cast<std::size_t>(&language - ts::kLanguages)];
+}
+
+// A character's place in a language's alphabet and its chance alone.
+struct Found {
+  std::size_t position = kAbsent;
+  double alone = 0;
+};
+
+Found find(const Alphabet& alphabet, char32_t c) {
+  const auto it = std::lower_bound(alphabet.characters.begin(), alphabet.characters.end(), c);
+  if (it == alphabet.characters.end() || *it != c) return {};
+  const auto position = static_cast<std::size_t>(it - alphabet.characters.begin());
+  return {position, alphabet.alone[position]};
+}
+
+// -ln P(second | first), as transitionCost, by the characters' places.
+double transitionCostAt(const ts::LanguageTable& language, const Alphabet& alphabet, char32_t from,
+                        Found first, char32_t to, Found second) {
+  static const double unknown = std::exp(-kUnknownLetter);
+  double pair = 0;
+  if (alphabet.side == 0) {
+    pair = pairProbability(language, from, to);
+  } else if (first.position != kAbsent && second.position != kAbsent) {
+    const std::uint8_t cost = alphabet.square[first.position * alphabet.side + second.position];
+    pair = cost == kNoPair ? 0 : probabilityOfCost()[cost];
+  }
+  return -std::log(kPairWeight * pair + (1 - kPairWeight) * std::max(second.alone, unknown));
+}
+
 const ts::LanguageTable* table(const char* name);
 
 // The letters of ASCII and their pairs, as a language of another script
@@ -262,10 +391,12 @@ double asciiTransition(const ts::LanguageTable& language, char32_t before, char3
 // Only what differs between readings of the same bytes is counted: the
 // characters outside ASCII, the pairs they make with their neighbours, and
 // the shape of the words.
-double alphabeticCost(const ts::LanguageTable& language, const std::vector<char32_t>& text,
+double alphabeticCost(const ts::LanguageTable& language, const std::vector<Character>& text,
                       double limit) {
+  const Alphabet& letters = alphabet(language);
   double cost = 0;
   char32_t before = kBoundary;
+  Found beforeFound;             // before's place, when before is outside ASCII
   bool gluedBefore = false;      // the last character was a sign that stands apart
   bool letterBefore = false;     // the last character was a letter
   bool signAfterLetter = false;  // the last character was a sign right after a letter
@@ -273,7 +404,7 @@ double alphabeticCost(const ts::LanguageTable& language, const std::vector<char3
   WordShape shape(latinScript);
   auto leave = [&](char32_t next) {
     if (before >= 0x80) {
-      cost += transitionCost(language, before, next, characterProbability(language, next));
+      cost += transitionCostAt(language, letters, before, beforeFound, next, find(letters, next));
     } else if (before != kBoundary) {
       cost += asciiTransition(language, before, next);
     }
@@ -283,14 +414,14 @@ double alphabeticCost(const ts::LanguageTable& language, const std::vector<char3
     signAfterLetter = false;
     letterBefore = true;
   };
-  auto signNow = [&](char32_t c) {
-    signAfterLetter = letterBefore && !joinsLetters(c) && c != ' ';
+  auto signNow = [&](const Character& c) {
+    signAfterLetter = letterBefore && !c.joins && c.raw != ' ';
     letterBefore = false;
   };
-  for (const char32_t raw : text) {
+  for (const Character& ch : text) {
     if (cost > limit) return cost;  // past any use: every term adds
-    if (raw < 0x80) {
-      const char32_t c = isAsciiLetter(raw) ? (raw | 0x20) : kBoundary;
+    if (ch.raw < 0x80) {
+      const char32_t c = ch.folded;
       if (before >= 0x80) {
         leave(c);
       } else {
@@ -298,41 +429,43 @@ double alphabeticCost(const ts::LanguageTable& language, const std::vector<char3
       }
       if (c == kBoundary) {
         shape.edge();
-        signNow(raw);
+        signNow(ch);
       } else {
-        cost += shape.letter(raw);
+        cost += shape.letter(ch);
         letterNow();
       }
       before = c;
       gluedBefore = false;
       continue;
     }
-    const char32_t c = FoldCase(raw);
-    if (const double alone = characterProbability(language, c); alone > 0) {
-      cost += transitionCost(language, before, c, alone) + shape.letter(raw);
+    const char32_t c = ch.folded;
+    if (const Found found = find(letters, c); found.alone > 0) {
+      const Found from = before >= 0x80 ? beforeFound : find(letters, before);
+      cost += transitionCostAt(language, letters, before, from, c, found) + shape.letter(ch);
       if (gluedBefore) cost += kGluedSign;
       letterNow();
       before = c;
+      beforeFound = found;
       gluedBefore = false;
       continue;
     }
-    const double symbol = symbolCost(raw);
-    if (symbol < 0 && isLetter(raw)) {
+    const double symbol = ch.symbol;
+    if (symbol < 0 && ch.letter) {
       // A letter the language's table lacks: its own cost, and the word
       // goes on.
-      const bool ownScript = isLatinLetter(raw) && latinScript;
-      cost += (ownScript ? kUnknownLetterOfItsScript : kUnknownLetter) + shape.letter(raw);
+      const bool ownScript = ch.latin && latinScript;
+      cost += (ownScript ? kUnknownLetterOfItsScript : kUnknownLetter) + shape.letter(ch);
       letterNow();
       before = kBoundary;
       gluedBefore = false;
       continue;
     }
-    if (symbol >= 0 && standsApart(raw) && before >= 0x80) cost += kGluedSign;
+    if (symbol >= 0 && ch.apart && before >= 0x80) cost += kGluedSign;
     leave(kBoundary);
     shape.edge();
-    signNow(raw);
+    signNow(ch);
     cost += symbol >= 0 ? symbol : kUnknownSymbol;
-    gluedBefore = symbol >= 0 && standsApart(raw);
+    gluedBefore = symbol >= 0 && ch.apart;
     before = kBoundary;
   }
   leave(kBoundary);
@@ -356,13 +489,14 @@ constexpr double kLoneHalfWidthKana = 3.0;
 
 bool isHalfWidthKana(char32_t c) { return inRange(c, 0xFF66, 0xFF9F); }
 
-double ideographicCost(const ts::LanguageTable& language, const std::vector<char32_t>& text,
+double ideographicCost(const ts::LanguageTable& language, const std::vector<Character>& text,
                        double limit) {
   double cost = 0;
   WordShape shape(false);
   char32_t before = kBoundary;
   std::size_t kanaRun = 0;
-  for (const char32_t c : text) {
+  for (const Character& ch : text) {
+    const char32_t c = ch.raw;
     if (cost > limit) return cost;  // past any use: every term adds
     if (isHalfWidthKana(c)) {
       ++kanaRun;
@@ -375,7 +509,7 @@ double ideographicCost(const ts::LanguageTable& language, const std::vector<char
       const char32_t last = isAsciiLetter(before) ? (before | 0x20) : kBoundary;
       cost += asciiTransition(language, last, folded);
       if (isAsciiLetter(c)) {
-        cost += shape.letter(c) + gluedToLatin(before);
+        cost += shape.letter(ch) + gluedToLatin(before);
       } else {
         shape.edge();
       }
@@ -390,17 +524,17 @@ double ideographicCost(const ts::LanguageTable& language, const std::vector<char
       cost -= std::log(p);
     } else if (isHan(c)) {
       cost += kUnknownHan;
-    } else if (const double symbol = symbolCost(c); symbol >= 0) {
-      cost += symbol + 2;
+    } else if (ch.symbol >= 0) {
+      cost += ch.symbol + 2;
     } else {
-      cost += isLetter(c) ? kUnknownLetter : kUnknownSymbol;
+      cost += ch.letter ? kUnknownLetter : kUnknownSymbol;
     }
   }
   if (kanaRun == 1) cost += kLoneHalfWidthKana;
   return cost;
 }
 
-double languageCost(const ts::LanguageTable& language, const std::vector<char32_t>& text,
+double languageCost(const ts::LanguageTable& language, const std::vector<Character>& text,
                     double limit) {
   return language.model == ts::Model::Alphabetic ? alphabeticCost(language, text, limit)
                                                  : ideographicCost(language, text, limit);
@@ -493,7 +627,7 @@ const ts::LanguageTable* cachedTable(const char* name) {
 
 struct Explained {
   double cost = std::numeric_limits<double>::infinity();
-  std::string language;
+  const char* language = "";
 };
 
 // The languages mixed by their shares: -ln of the weighted mean of their
@@ -501,23 +635,46 @@ struct Explained {
 // than a millionth to the mixture: its count stops there.
 constexpr double kNegligible = 14.0;
 
+// A group's languages with their tables and rarities, worked out once.
+struct GroupLanguage {
+  const char* name;
+  const ts::LanguageTable* table;
+  double rarity;
+};
+
+const std::vector<GroupLanguage>& languagesOfGroup(const EncodingLanguages& group) {
+  static const std::vector<std::vector<GroupLanguage>> groups = [] {
+    std::vector<std::vector<GroupLanguage>> all;
+    for (const EncodingLanguages& each : kEncodingLanguages) {
+      const auto size =
+          static_cast<std::size_t>(std::count_if(each.languages.begin(), each.languages.end(),
+                                                 [](const char* name) { return name != nullptr; }));
+      std::vector<GroupLanguage> languages;
+      for (const char* name : each.languages) {
+        if (name == nullptr) break;
+        if (const ts::LanguageTable* language = cachedTable(name)) {
+          languages.push_back({name, language, languageRarity(name, size)});
+        }
+      }
+      all.push_back(std::move(languages));
+    }
+    return all;
+  }();
+  return groups[static_cast<std::size_t>(&group - kEncodingLanguages)];
+}
+
 Explained explain(std::string_view utf8, const EncodingLanguages& group, double limit) {
-  const std::vector<char32_t> text = CodePoints(utf8);
-  const auto groupSize =
-      static_cast<std::size_t>(std::count_if(group.languages.begin(), group.languages.end(),
-                                             [](const char* name) { return name != nullptr; }));
+  const std::vector<Character> text = prepare(utf8);
   std::array<double, std::tuple_size_v<decltype(group.languages)>> costs{};
   std::size_t counted = 0;
   Explained best;
-  for (const char* name : group.languages) {
-    if (name == nullptr) break;
-    const ts::LanguageTable* language = cachedTable(name);
-    if (language == nullptr) continue;
-    const double rarity = languageRarity(name, groupSize);
+  for (const GroupLanguage& language : languagesOfGroup(group)) {
+    const double rarity = language.rarity;
     const double cost =
-        languageCost(*language, text, std::min(limit, best.cost + kNegligible) - rarity) + rarity;
+        languageCost(*language.table, text, std::min(limit, best.cost + kNegligible) - rarity) +
+        rarity;
     costs[counted++] = cost;
-    if (cost < best.cost) best = {cost, name};
+    if (cost < best.cost) best = {cost, language.name};
   }
   if (counted == 0 || best.cost > limit) return {};
   double sum = 0;
@@ -564,8 +721,9 @@ double ReadingCost(std::string_view utf8, const TextEncoding& encoding, double l
 
 std::string LikeliestLanguage(std::string_view utf8, const TextEncoding& encoding) {
   const EncodingLanguages* group = languagesOf(encoding);
-  return group == nullptr ? std::string()
-                          : explain(utf8, *group, std::numeric_limits<double>::infinity()).language;
+  return group == nullptr
+             ? std::string()
+             : std::string(explain(utf8, *group, std::numeric_limits<double>::infinity()).language);
 }
 
 }  // namespace kelvaro

@@ -138,6 +138,43 @@ Codec& converterOf(std::size_t candidate) {
   return *converter;
 }
 
+// A single-byte code page without tone marks, each upper byte's UTF-8 worked
+// out once; length 0 for a byte that reads no character, a C1 control or a
+// private use character, which no clean reading holds.
+struct SingleByteReading {
+  std::array<std::uint8_t, 128> length{};
+  std::array<std::array<char, 3>, 128> bytes{};
+};
+
+bool cleanCharacter(char32_t c) {
+  return c != 0 && !(c >= 0x80 && c <= 0x9F) && !(c >= 0xE000 && c <= 0xF8FF) && c < 0x10000;
+}
+
+const SingleByteReading* fastReading(std::size_t candidate) {
+  static const auto readings = [] {
+    std::array<std::optional<SingleByteReading>, kCandidateCount> each;
+    for (std::size_t i = 0; i < kCandidateCount; ++i) {
+      const text_statistics::SingleByteTable* table = tableOfCandidate(i);
+      if (table == nullptr || i == kWestern) continue;
+      const bool marks = std::any_of(std::begin(table->upper), std::end(table->upper),
+                                     [](char32_t c) { return c >= 0x300 && c <= 0x36F; });
+      if (marks) continue;  // Windows-1258 joins them to the letter before
+      SingleByteReading reading;
+      for (std::size_t b = 0; b < 128; ++b) {
+        const char32_t c = table->upper[b];
+        if (!cleanCharacter(c)) continue;
+        std::string utf8;
+        AppendUtf8(utf8, c);
+        reading.length[b] = static_cast<std::uint8_t>(utf8.size());
+        std::copy(utf8.begin(), utf8.end(), reading.bytes[b].begin());
+      }
+      each[i] = reading;
+    }
+    return each;
+  }();
+  return readings[candidate] ? &*readings[candidate] : nullptr;
+}
+
 // Decoded without an invalid sequence and without C1 controls or private
 // use characters, which text in the right encoding never holds.
 std::optional<std::string> cleanReading(std::string_view bytes, std::size_t candidate) {
@@ -152,6 +189,22 @@ std::optional<std::string> cleanReading(std::string_view bytes, std::size_t cand
       if (b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D) return std::nullopt;
     }
     AppendWindows1252(utf8, bytes);
+  } else if (const SingleByteReading* fast = fastReading(candidate)) {
+    // Each byte's characters at once: no check is left to make after.
+    utf8.resize(bytes.size() * 3);
+    std::size_t end = 0;
+    for (const char c : bytes) {
+      const auto b = static_cast<unsigned char>(c);
+      if (b < 0x80) {
+        utf8[end++] = c;
+        continue;
+      }
+      const std::uint8_t length = fast->length[b - 0x80];
+      if (length == 0) return std::nullopt;
+      for (std::uint8_t k = 0; k < length; ++k) utf8[end++] = fast->bytes[b - 0x80][k];
+    }
+    utf8.resize(end);
+    return utf8;
   } else if (const text_statistics::SingleByteTable* table = tableOfCandidate(candidate)) {
     utf8.reserve(bytes.size() * 2);
     bool holding = false;  // a letter a tone mark may still join

@@ -253,7 +253,20 @@ constexpr std::pair<std::string_view, std::string_view> kWindowsSiblings[] = {
 
 // The Windows code page a detector's answer stands for, or the answer itself
 // when the guess may choose it; empty when neither.
+std::string encodingOfAnswerUncached(const std::string& answer);
+
+// The detector names a few encodings over and over: each one's meaning is
+// worked out once a thread (it asks the converter).
 std::string encodingOfAnswer(const std::string& answer) {
+  thread_local std::vector<std::pair<std::string, std::string>> known;
+  for (const auto& [name, encoding] : known) {
+    if (name == answer) return encoding;
+  }
+  known.emplace_back(answer, encodingOfAnswerUncached(answer));
+  return known.back().second;
+}
+
+std::string encodingOfAnswerUncached(const std::string& answer) {
   if (answer.empty()) return {};
   for (const auto& [other, windows] : kWindowsSiblings) {
     if (answer == other) return std::string(windows);

@@ -244,14 +244,6 @@ double pairProbability(const ts::LanguageTable& language, char32_t first, char32
   return probabilityOfCost()[it->cost];
 }
 
-// -ln P(second | first), the pair blended with the second character alone.
-double transitionCost(const ts::LanguageTable& language, char32_t first, char32_t second,
-                      double alone) {
-  const double p = kPairWeight * pairProbability(language, first, second) +
-                   (1 - kPairWeight) * std::max(alone, std::exp(-kUnknownLetter));
-  return -std::log(p);
-}
-
 // A language's characters, those its pairs hold among them, with each one's
 // chance alone (0 for those only its pairs hold) and, where there are few
 // enough, its pairs' costs as a square of their positions (0xFF: none):
@@ -335,7 +327,8 @@ Found find(const Alphabet& alphabet, char32_t c) {
   return {position, alphabet.alone[position]};
 }
 
-// -ln P(second | first), as transitionCost, by the characters' places.
+// -ln P(second | first), the pair blended with the second character alone,
+// by the characters' places in the language's alphabet.
 double transitionCostAt(const ts::LanguageTable& language, const Alphabet& alphabet, char32_t from,
                         Found first, char32_t to, Found second) {
   static const double unknown = std::exp(-kUnknownLetter);
@@ -373,13 +366,18 @@ double asciiTransition(const ts::LanguageTable& language, char32_t before, char3
     std::vector<Costs> all(ts::kLanguageCount);
     for (std::size_t i = 0; i < ts::kLanguageCount; ++i) {
       const ts::LanguageTable& latin = latinTable(ts::kLanguages[i]);
+      const Alphabet& letters = alphabet(latin);
+      std::array<char32_t, 27> slots{};
+      std::array<Found, 27> found{};
+      for (std::size_t a = 0; a < 27; ++a) {
+        slots[a] = a == 0 ? kBoundary : static_cast<char32_t>('a' + a - 1);
+        found[a] = find(letters, slots[a]);
+      }
       for (std::size_t a = 0; a < 27; ++a) {
         for (std::size_t b = 0; b < 27; ++b) {
-          const char32_t first = a == 0 ? kBoundary : static_cast<char32_t>('a' + a - 1);
-          const char32_t second = b == 0 ? kBoundary : static_cast<char32_t>('a' + b - 1);
           all[i][a][b] = a == 0 && b == 0 ? 0
-                                          : transitionCost(latin, first, second,
-                                                           characterProbability(latin, second));
+                                          : transitionCostAt(latin, letters, slots[a], found[a],
+                                                             slots[b], found[b]);
         }
       }
     }

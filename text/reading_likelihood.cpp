@@ -64,12 +64,13 @@ bool standsApart(char32_t c) {
 constexpr double kGluedSign = 3.0;
 
 // Punctuation between two letters of a word ("No‘l", "Se–or"): only an
-// apostrophe, a hyphen or a middle dot joins letters.
+// apostrophe, a hyphen or a middle dot joins letters; so does the acute
+// accent, which many karaoke files type for the apostrophe ("don´t").
 constexpr double kSignInsideWord = 5.0;
 
 bool joinsLetters(char32_t c) {
   return c == '\'' || c == '-' || c == 0x2019 || c == 0xB7 || c == 0x2010 || c == 0x2011 ||
-         c == 0x5F3 || c == 0x5F4;
+         c == 0x5F3 || c == 0x5F4 || c == 0xB4;
 }
 
 // A word of ASCII letters in a language of another script: a name or an

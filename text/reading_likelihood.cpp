@@ -260,55 +260,59 @@ struct Alphabet {
   std::vector<std::uint8_t> square;
 };
 
-Alphabet alphabetOf(const ts::LanguageTable& language) {
+// place: one entry a code point below U+10000, all 0, left so; it holds a
+// character's place in the alphabet, plus 1, while the square is filled.
+Alphabet alphabetOf(const ts::LanguageTable& language, std::vector<std::uint16_t>& place) {
   Alphabet alphabet;
   const auto& table = language.characters;
   for (const ts::CharacterCost& c : table) alphabet.characters.push_back(c.character);
+  auto fits = [&](char32_t c) { return c < place.size(); };
+  const bool small =
+      table.size() <= 256 && !language.pairs.empty() &&
+      std::all_of(table.begin(), table.end(),
+                  [&](const ts::CharacterCost& c) { return fits(c.character); }) &&
+      std::all_of(language.pairs.begin(), language.pairs.end(), [&](const ts::PairCost& pair) {
+        return fits(pair.first) && fits(pair.second) && pair.cost != kNoPair;
+      });
   // Korean's thousands of syllables make no square: its pairs are searched.
-  if (table.size() > 256 || language.pairs.empty()) {
+  if (!small) {
     for (const ts::CharacterCost& c : table) alphabet.alone.push_back(probabilityOfCost()[c.cost]);
     return alphabet;
   }
-  auto inTable = [&](char32_t c) {
-    return std::binary_search(table.begin(), table.end(), ts::CharacterCost{c, 0},
-                              [](const ts::CharacterCost& a, const ts::CharacterCost& b) {
-                                return a.character < b.character;
-                              });
-  };
+  for (const char32_t c : alphabet.characters) place[c] = 1;
   for (const ts::PairCost& pair : language.pairs) {
-    if (!inTable(pair.first)) alphabet.characters.push_back(pair.first);
-    if (!inTable(pair.second)) alphabet.characters.push_back(pair.second);
+    for (const char32_t c : {pair.first, pair.second}) {
+      if (place[c] == 0) {
+        place[c] = 1;
+        alphabet.characters.push_back(c);
+      }
+    }
   }
   std::sort(alphabet.characters.begin(), alphabet.characters.end());
-  alphabet.characters.erase(std::unique(alphabet.characters.begin(), alphabet.characters.end()),
-                            alphabet.characters.end());
-  for (const char32_t c : alphabet.characters) {
-    alphabet.alone.push_back(characterProbability(language, c));
-  }
   const std::size_t side = alphabet.characters.size();
-  const bool fits =
-      side <= 256 && std::none_of(language.pairs.begin(), language.pairs.end(),
-                                  [](const ts::PairCost& pair) { return pair.cost == kNoPair; });
-  if (!fits) return alphabet;
-  auto position = [&](char32_t c) {
-    return static_cast<std::size_t>(
-        std::lower_bound(alphabet.characters.begin(), alphabet.characters.end(), c) -
-        alphabet.characters.begin());
-  };
-  alphabet.side = side;
-  alphabet.square.assign(side * side, kNoPair);
-  for (const ts::PairCost& pair : language.pairs) {
-    alphabet.square[position(pair.first) * side + position(pair.second)] = pair.cost;
+  for (std::size_t i = 0; i < side; ++i) {
+    place[alphabet.characters[i]] = static_cast<std::uint16_t>(i + 1);
+    alphabet.alone.push_back(characterProbability(language, alphabet.characters[i]));
   }
+  if (side <= 256) {
+    alphabet.side = side;
+    alphabet.square.assign(side * side, kNoPair);
+    for (const ts::PairCost& pair : language.pairs) {
+      alphabet.square[(place[pair.first] - 1u) * side + (place[pair.second] - 1u)] = pair.cost;
+    }
+  }
+  for (const char32_t c : alphabet.characters) place[c] = 0;
   return alphabet;
 }
 
 const Alphabet& alphabet(const ts::LanguageTable& language) {
   static const std::vector<Alphabet> alphabets = [] {
     std::vector<Alphabet> all;
+    std::vector<std::uint16_t> place(0x10000);
     for (std::size_t i = 0; i < ts::kLanguageCount; ++i) {
-      all.push_back(ts::kLanguages[i].model == ts::Model::Alphabetic ? alphabetOf(ts::kLanguages[i])
-                                                                     : Alphabet{});
+      all.push_back(ts::kLanguages[i].model == ts::Model::Alphabetic
+                        ? alphabetOf(ts::kLanguages[i], place)
+                        : Alphabet{});
     }
     return all;
   }();
@@ -367,6 +371,7 @@ double asciiTransition(const ts::LanguageTable& language, char32_t before, char3
     std::vector<Costs> all(ts::kLanguageCount);
     for (std::size_t i = 0; i < ts::kLanguageCount; ++i) {
       const ts::LanguageTable& latin = latinTable(ts::kLanguages[i]);
+      if (&latin != &ts::kLanguages[i]) continue;  // English's, copied below
       const Alphabet& letters = alphabet(latin);
       std::array<char32_t, 27> slots{};
       std::array<Found, 27> found{};
@@ -381,6 +386,10 @@ double asciiTransition(const ts::LanguageTable& language, char32_t before, char3
                                                              slots[b], found[b]);
         }
       }
+    }
+    for (std::size_t i = 0; i < ts::kLanguageCount; ++i) {
+      const ts::LanguageTable& latin = latinTable(ts::kLanguages[i]);
+      if (&latin != &ts::kLanguages[i]) all[i] = all[indexOf(latin)];
     }
     return all;
   }();

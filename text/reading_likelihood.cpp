@@ -183,6 +183,13 @@ class WordShape {
     inAsciiWord_ = latinLetters_ = otherScript_ = mixed_ = false;
     capitals_ = small_ = 0;
   }
+  // An apostrophe or a hyphen inside a word ("l'è", "d'accord"): the case
+  // starts again, as after an edge, but the scripts are the word's: Latin
+  // letters joined to Cyrillic ones ("l'и") are as odd as within a word.
+  void join() {
+    inAsciiWord_ = false;
+    capitals_ = small_ = 0;
+  }
 
  private:
   bool latinScript_;
@@ -436,7 +443,11 @@ double alphabeticCost(const ts::LanguageTable& language, const std::vector<Chara
         cost += asciiTransition(language, before, c);
       }
       if (c == kBoundary) {
-        shape.edge();
+        if (ch.joins && letterBefore) {
+          shape.join();
+        } else {
+          shape.edge();
+        }
         signNow(ch);
       } else {
         cost += shape.letter(ch);

@@ -508,6 +508,21 @@ constexpr double kLoneHalfWidthKana = 3.0;
 
 bool isHalfWidthKana(char32_t c) { return inRange(c, 0xFF66, 0xFF9F); }
 
+// A pair of Han characters that Chinese words hold ("弦乐", strings): the
+// second is likelier after the first than alone. Its chance is lifted
+// toward its chance after the first, by kHanPairWeight; a pair the table
+// lacks changes nothing, as most pairs of a text cross the edge of a word,
+// which the table does not count. In nats, never below 0.
+constexpr double kHanPairWeight = 0.5;
+
+double hanPairLift(const ts::LanguageTable& language, char32_t first, char32_t second,
+                   double alone) {
+  if (language.pairs.empty() || !isHan(first) || !isHan(second)) return 0;
+  const double pair = pairProbability(language, first, second);
+  return pair > 0 ? std::log(std::max(1.0, kHanPairWeight * pair / alone + (1 - kHanPairWeight)))
+                  : 0;
+}
+
 double ideographicCost(const ts::LanguageTable& language, const std::vector<Character>& text,
                        double limit) {
   double cost = 0;
@@ -538,9 +553,10 @@ double ideographicCost(const ts::LanguageTable& language, const std::vector<Char
     if (isAsciiLetter(before)) cost += asciiTransition(language, before | 0x20, kBoundary);
     shape.edge();
     if (isAsciiLetter(before)) cost += gluedToLatin(c);
+    const char32_t previous = before;
     before = c;
     if (const double p = characterProbability(language, c); p > 0) {
-      cost -= std::log(p);
+      cost -= std::log(p) + hanPairLift(language, previous, c, p);
     } else if (isHan(c)) {
       cost += kUnknownHan;
     } else if (ch.symbol >= 0) {

@@ -32,7 +32,9 @@ constexpr double kUnknownSymbol = 12.0;
 bool inRange(char32_t c, char32_t first, char32_t last) { return c >= first && c <= last; }
 
 // Symbols of ordinary text, shared by the alphabetic languages, with their
-// cost in nats (set by hand: the word lists hold no punctuation). Anything
+// cost in nats (set by hand: the word lists hold no punctuation). The
+// masculine ordinal sign is dearer than a quote but cheaper than most:
+// titles write "Nº 5" and "2º movimento". Anything
 // else that is not a letter costs kUnknownSymbol: ¤, ¦, ², ¹, ¼, µ and the
 // box drawings a wrong reading is full of.
 struct SymbolCost {
@@ -42,7 +44,7 @@ struct SymbolCost {
 constexpr SymbolCost kSymbols[] = {
     {0xA0, 9.5},   {0xA1, 7.5},   {0xA2, 10.0},  {0xA3, 9.0},    {0xA5, 10.0},  {0xA7, 10.5},
     {0xA9, 8.0},   {0xAA, 10.0},  {0xAB, 7.5},   {0xAE, 9.0},    {0xB0, 8.5},   {0xB2, 10.5},
-    {0xB3, 11.0},  {0xB4, 8.5},   {0xB7, 9.0},   {0xBA, 9.5},    {0xBB, 7.5},   {0xBC, 10.5},
+    {0xB3, 11.0},  {0xB4, 8.5},   {0xB7, 9.0},   {0xBA, 8.0},    {0xBB, 7.5},   {0xBC, 10.5},
     {0xBD, 10.0},  {0xBE, 10.5},  {0xBF, 7.5},   {0x37E, 8.0},   {0x387, 9.0},  {0x5F3, 9.0},
     {0x5F4, 9.0},  {0x60C, 7.0},  {0x61B, 9.0},  {0x61F, 7.5},   {0x640, 10.0}, {0x2013, 7.0},
     {0x2014, 7.5}, {0x2018, 7.0}, {0x2019, 5.0}, {0x201A, 12.0}, {0x201C, 6.5}, {0x201D, 6.5},

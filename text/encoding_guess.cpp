@@ -283,9 +283,9 @@ std::string encodingOfAnswerUncached(const std::string& answer) {
 // beside the statistics of its characters.
 constexpr double kOddityCost = 1.0;
 // The detector's answer is one voice, weighed by how much text it saw: a
-// tenth of a nat a byte outside ASCII, at most 6 nats. On a few bytes its
-// answer is noise, and the statistics decide.
-constexpr double kDetectorCostPerByte = 0.1;
+// fifth of a nat a byte outside ASCII, at most 6 nats. On a few bytes it
+// only tips a near tie ("Ты" against one hanzi), and the statistics decide.
+constexpr double kDetectorCostPerByte = 0.2;
 constexpr double kDetectorCostLimit = 6.0;
 
 std::size_t bytesOutsideAscii(std::string_view bytes) {

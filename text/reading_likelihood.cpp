@@ -143,7 +143,7 @@ std::vector<Character> prepare(std::string_view utf8) {
     if (c < 0x80) {
       const Case letterCase = asciiLetter ? (c < 'a' ? Case::Capital : Case::Small) : Case::None;
       text.push_back({c, asciiLetter ? (c | 0x20) : kBoundary, -1.0, letterCase, false, asciiLetter,
-                      asciiLetter, false, joinsLetters(c)});
+                      asciiLetter, false, c == '\'' || c == '-'});
       continue;
     }
     text.push_back({c, c < 0x80 ? (asciiLetter ? (c | 0x20) : kBoundary) : FoldCase(c),
@@ -262,11 +262,18 @@ double pairProbability(const ts::LanguageTable& language, char32_t first, char32
 constexpr std::size_t kAbsent = std::numeric_limits<std::size_t>::max();
 constexpr std::uint8_t kNoPair = 0xFF;
 
+// Characters below this have their place in an alphabet of fewer than 255
+// looked up in one step: the Latin, Greek, Cyrillic, Hebrew, Arabic and Thai
+// letters, which every language of a group looks up for each character.
+constexpr char32_t kDirectPlaces = 0x1000;
+constexpr std::uint8_t kNoPlace = 0xFF;
+
 struct Alphabet {
   std::vector<char32_t> characters;  // sorted
   std::vector<double> alone;
   std::size_t side = 0;  // 0: no square, the pairs are searched
   std::vector<std::uint8_t> square;
+  std::vector<std::uint8_t> places;  // by code point below kDirectPlaces; empty: searched
 };
 
 // place: one entry a code point below U+10000, all 0, left so; it holds a
@@ -311,6 +318,14 @@ Alphabet alphabetOf(const ts::LanguageTable& language, std::vector<std::uint16_t
     }
   }
   for (const char32_t c : alphabet.characters) place[c] = 0;
+  if (side < kNoPlace) {
+    alphabet.places.assign(kDirectPlaces, kNoPlace);
+    for (std::size_t i = 0; i < side; ++i) {
+      if (alphabet.characters[i] < kDirectPlaces) {
+        alphabet.places[alphabet.characters[i]] = static_cast<std::uint8_t>(i);
+      }
+    }
+  }
   return alphabet;
 }
 
@@ -335,6 +350,10 @@ struct Found {
 };
 
 Found find(const Alphabet& alphabet, char32_t c) {
+  if (c < kDirectPlaces && !alphabet.places.empty()) {
+    const std::uint8_t position = alphabet.places[c];
+    return position == kNoPlace ? Found{} : Found{position, alphabet.alone[position]};
+  }
   const auto it = std::lower_bound(alphabet.characters.begin(), alphabet.characters.end(), c);
   if (it == alphabet.characters.end() || *it != c) return {};
   const auto position = static_cast<std::size_t>(it - alphabet.characters.begin());

@@ -222,6 +222,26 @@ bool isLatinScript(const ts::LanguageTable& language) {
   return latin[indexOf(language)];
 }
 
+// Whether a language writes an apostrophe between two letters of a word:
+// its elisions ("l'amore", "don't", "d'accord"), Turkish suffixes on names,
+// Ukrainian words. Those of Central Europe and the Baltic seldom do, so that
+// "m'č" is a wrong reading's mark there. Set by hand: the word lists keep
+// no apostrophes.
+bool elidesWords(const ts::LanguageTable& language) {
+  static const std::vector<bool> elides = [] {
+    static constexpr std::string_view kSeldom[] = {"pl", "cs", "sk", "hu", "hr",
+                                                   "sl", "ro", "lt", "lv", "et"};
+    std::vector<bool> each;
+    for (std::size_t i = 0; i < ts::kLanguageCount; ++i) {
+      each.push_back(std::find(std::begin(kSeldom), std::end(kSeldom), ts::kLanguages[i].name) ==
+                     std::end(kSeldom));
+    }
+    return each;
+  }();
+  return elides[indexOf(language)];
+}
+constexpr double kApostropheInWord = 2.0;
+
 // e^(-cost/10) for each cost the tables hold, worked out once.
 const std::array<double, 256>& probabilityOfCost() {
   static const std::array<double, 256> probabilities = [] {
@@ -445,13 +465,17 @@ double alphabeticCost(const ts::LanguageTable& language, const std::vector<Chara
       cost += asciiTransition(language, before, next);
     }
   };
+  const bool elides = elidesWords(language);
+  bool apostropheAfterLetter = false;
   auto letterNow = [&] {
     if (signAfterLetter) cost += kSignInsideWord;
-    signAfterLetter = false;
+    if (apostropheAfterLetter && !elides) cost += kApostropheInWord;
+    signAfterLetter = apostropheAfterLetter = false;
     letterBefore = true;
   };
   auto signNow = [&](const Character& c) {
     signAfterLetter = letterBefore && !c.joins && c.raw != ' ';
+    apostropheAfterLetter = letterBefore && (c.raw == '\'' || c.raw == 0x2019);
     letterBefore = false;
   };
   for (const Character& ch : text) {

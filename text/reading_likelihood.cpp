@@ -568,6 +568,19 @@ double hanPairLift(const ts::LanguageTable& language, char32_t first, char32_t s
                   : 0;
 }
 
+// A half-width voiced sound mark right after a kana that takes it ("ﾋﾟ",
+// "ｻﾞ"): text in half-width katakana writes one after about a third of
+// those kana (by hand), and nowhere else, where the mark costs what the
+// table says it does alone.
+constexpr double kVoicedMarkAfterKana = 1.2;
+
+bool takesVoicedMark(char32_t kana, char32_t mark) {
+  if (mark == 0xFF9E) {
+    return inRange(kana, 0xFF76, 0xFF84) || inRange(kana, 0xFF8A, 0xFF8E) || kana == 0xFF73;
+  }
+  return mark == 0xFF9F && inRange(kana, 0xFF8A, 0xFF8E);
+}
+
 double ideographicCost(const ts::LanguageTable& language, const std::vector<Character>& text,
                        double limit) {
   double cost = 0;
@@ -600,7 +613,9 @@ double ideographicCost(const ts::LanguageTable& language, const std::vector<Char
     if (isAsciiLetter(before)) cost += gluedToLatin(c);
     const char32_t previous = before;
     before = c;
-    if (const double p = characterProbability(language, c); p > 0) {
+    if (takesVoicedMark(previous, c)) {
+      cost += kVoicedMarkAfterKana;
+    } else if (const double p = characterProbability(language, c); p > 0) {
       cost -= std::log(p) + hanPairLift(language, previous, c, p);
     } else if (isHan(c)) {
       cost += kUnknownHan;

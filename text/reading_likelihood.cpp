@@ -34,7 +34,8 @@ bool inRange(char32_t c, char32_t first, char32_t last) { return c >= first && c
 // Symbols of ordinary text, shared by the alphabetic languages, with their
 // cost in nats (set by hand: the word lists hold no punctuation). The
 // masculine ordinal sign is dearer than a quote but cheaper than most:
-// titles write "Nº 5" and "2º movimento". Anything
+// titles write "Nº 5" and "2º movimento". The soft hyphen is as cheap as a
+// dash: karaoke lyrics split their syllables with it ("Ky­ri­e"). Anything
 // else that is not a letter costs kUnknownSymbol: ¤, ¦, ², ¹, ¼, µ and the
 // box drawings a wrong reading is full of.
 struct SymbolCost {
@@ -42,15 +43,15 @@ struct SymbolCost {
   double cost;
 };
 constexpr SymbolCost kSymbols[] = {
-    {0xA0, 9.5},   {0xA1, 7.5},   {0xA2, 10.0},  {0xA3, 9.0},    {0xA5, 10.0},  {0xA7, 10.5},
-    {0xA9, 8.0},   {0xAA, 10.0},  {0xAB, 7.5},   {0xAE, 9.0},    {0xB0, 8.5},   {0xB2, 10.5},
-    {0xB3, 11.0},  {0xB4, 8.5},   {0xB7, 9.0},   {0xBA, 8.0},    {0xBB, 7.5},   {0xBC, 10.5},
-    {0xBD, 10.0},  {0xBE, 10.5},  {0xBF, 7.5},   {0x37E, 8.0},   {0x387, 9.0},  {0x5F3, 9.0},
-    {0x5F4, 9.0},  {0x60C, 7.0},  {0x61B, 9.0},  {0x61F, 7.5},   {0x640, 10.0}, {0x2013, 7.0},
-    {0x2014, 7.5}, {0x2018, 7.0}, {0x2019, 5.0}, {0x201A, 12.0}, {0x201C, 6.5}, {0x201D, 6.5},
-    {0x201E, 8.0}, {0x2022, 9.0}, {0x2026, 7.0}, {0x20AC, 9.0},  {0x2122, 9.0}, {0x266A, 10.0},
-    {0x3000, 7.0}, {0x3001, 7.0}, {0x3002, 7.0}, {0x300C, 8.0},  {0x300D, 8.0}, {0x30FB, 9.0},
-    {0xFF01, 8.0}, {0xFF0C, 8.0}, {0xFF1F, 8.0},
+    {0xA0, 9.5},    {0xA1, 7.5},   {0xA2, 10.0},  {0xA3, 9.0},   {0xA5, 10.0},   {0xA7, 10.5},
+    {0xA9, 8.0},    {0xAA, 10.0},  {0xAB, 7.5},   {0xAD, 5.0},   {0xAE, 9.0},    {0xB0, 8.5},
+    {0xB2, 10.5},   {0xB3, 11.0},  {0xB4, 8.5},   {0xB7, 9.0},   {0xBA, 8.0},    {0xBB, 7.5},
+    {0xBC, 10.5},   {0xBD, 10.0},  {0xBE, 10.5},  {0xBF, 7.5},   {0x37E, 8.0},   {0x387, 9.0},
+    {0x5F3, 9.0},   {0x5F4, 9.0},  {0x60C, 7.0},  {0x61B, 9.0},  {0x61F, 7.5},   {0x640, 10.0},
+    {0x2013, 7.0},  {0x2014, 7.5}, {0x2018, 7.0}, {0x2019, 5.0}, {0x201A, 12.0}, {0x201C, 6.5},
+    {0x201D, 6.5},  {0x201E, 8.0}, {0x2022, 9.0}, {0x2026, 7.0}, {0x20AC, 9.0},  {0x2122, 9.0},
+    {0x266A, 10.0}, {0x3000, 7.0}, {0x3001, 7.0}, {0x3002, 7.0}, {0x300C, 8.0},  {0x300D, 8.0},
+    {0x30FB, 9.0},  {0xFF01, 8.0}, {0xFF0C, 8.0}, {0xFF1F, 8.0},
 };
 static_assert(std::is_sorted(std::begin(kSymbols), std::end(kSymbols),
                              [](const SymbolCost& a, const SymbolCost& b) {
@@ -72,7 +73,7 @@ constexpr double kSignInsideWord = 5.0;
 
 bool joinsLetters(char32_t c) {
   return c == '\'' || c == '-' || c == 0x2019 || c == 0xB7 || c == 0x2010 || c == 0x2011 ||
-         c == 0x5F3 || c == 0x5F4 || c == 0xB4;
+         c == 0x5F3 || c == 0x5F4 || c == 0xB4 || c == 0xAD;
 }
 
 // A word of ASCII letters in a language of another script: a name or an

@@ -64,6 +64,22 @@ TEST(EncodingGuess, WesternTextWithAFewAccentsStaysWindows1252) {
   }
 }
 
+// Karaoke lyrics that split their syllables with soft hyphens, one event a
+// syllable and some events a soft hyphen alone, as choral files do: the
+// soft hyphen is a Western sign, not the Cyrillic letter of DOS's
+// code page that the same byte is.
+TEST(EncodingGuess, LyricsSplitBySoftHyphensStayWindows1252) {
+  Track track;
+  for (int i = 0; i < 6; ++i) {
+    for (const char* syllable :
+         {"Ky", "\xAD ", "ri", "\xAD ", "e ", "e", "\xAD ", "lei", "\xAD ", "son "}) {
+      track.lyric(0, syllable);
+    }
+  }
+  track.endOfTrack();
+  EXPECT_EQ(GuessFileEncoding(smf::file(0, 480, {track})).name, "CP1252");
+}
+
 // A short line the detector calls Mac Cyrillic reads as Windows-1251, the
 // code page of Windows files.
 TEST(EncodingGuess, WindowsCodePagesBeforeTheirMacAndIsoSiblings) {

@@ -8,6 +8,7 @@
 #include <limits>
 #include <string_view>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "text/text_statistics.h"
@@ -479,10 +480,15 @@ double alphabeticCost(const ts::LanguageTable& language, const std::vector<Chara
     apostropheAfterLetter = letterBefore && (c.raw == '\'' || c.raw == 0x2019);
     letterBefore = false;
   };
+  char32_t lastRaw = kBoundary;  // the character before, as written
   for (const Character& ch : text) {
     if (cost > limit) return cost;  // past any use: every term adds
+    const char32_t previousRaw = std::exchange(lastRaw, ch.raw);
     if (ch.raw < 0x80) {
       const char32_t c = ch.folded;
+      // "@" glued to a letter outside ASCII ("Å@Grieg": Shift-JIS's
+      // full-width space, 81 40, read as Mac Roman): no text writes it so.
+      if (ch.raw == '@' && previousRaw >= 0x80) cost += kGluedSign;
       if (before >= 0x80) {
         leave(c);
       } else {

@@ -3,6 +3,7 @@
 #include <uchardet.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -39,14 +40,20 @@ bool looksLikeText(std::string_view bytes) {
   });
 }
 
+// One detector a thread, reset between texts: making one builds all its
+// probers, which costs more than a short text's whole guess.
 std::string detectorAnswer(std::string_view bytes) {
-  uchardet_t detector = uchardet_new();
+  struct Detector {
+    uchardet_t handle = uchardet_new();
+    ~Detector() { uchardet_delete(handle); }
+  };
+  thread_local Detector detector;
+  uchardet_reset(detector.handle);
   std::string answer;
-  if (uchardet_handle_data(detector, bytes.data(), bytes.size()) == 0) {
-    uchardet_data_end(detector);
-    answer = uchardet_get_charset(detector);
+  if (uchardet_handle_data(detector.handle, bytes.data(), bytes.size()) == 0) {
+    uchardet_data_end(detector.handle);
+    answer = uchardet_get_charset(detector.handle);
   }
-  uchardet_delete(detector);
   return answer;
 }
 
@@ -76,50 +83,6 @@ char32_t composedOf(char32_t letter, char32_t mark) {
   return it != end && it->letter == letter && it->mark == mark ? it->composed : 0;
 }
 
-// Decoded without an invalid sequence and without C1 controls or private
-// use characters, which text in the right encoding never holds.
-std::optional<std::string> cleanReading(std::string_view bytes, const TextEncoding& encoding) {
-  std::string utf8;
-  if (encoding.kind == TextEncoding::Kind::Utf8) {
-    if (!IsValidUtf8(bytes)) return std::nullopt;
-    utf8.assign(bytes);
-  } else if (encoding == Windows1252Encoding()) {
-    for (const char c : bytes) {
-      const auto b = static_cast<unsigned char>(c);
-      if (b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D) return std::nullopt;
-    }
-    AppendWindows1252(utf8, bytes);
-  } else if (const text_statistics::SingleByteTable* table = singleByteTable(encoding.name)) {
-    utf8.reserve(bytes.size() * 2);
-    std::optional<char32_t> held;  // a letter a tone mark may still join
-    for (const char c : bytes) {
-      const auto b = static_cast<unsigned char>(c);
-      const char32_t character = b < 0x80 ? b : table->upper[b - 0x80];
-      if (character == 0 && b != 0) return std::nullopt;
-      if (held) {
-        if (const char32_t composed = composedOf(*held, character)) {
-          AppendUtf8(utf8, composed);
-          held.reset();
-          continue;
-        }
-        AppendUtf8(utf8, *held);
-      }
-      held = character;
-    }
-    if (held) AppendUtf8(utf8, *held);
-  } else {
-    Codec codec(encoding.name);
-    if (codec.decode(bytes, utf8) != 0) return std::nullopt;
-  }
-  for (std::size_t i = 0; i + 1 < utf8.size(); ++i) {
-    const auto b0 = static_cast<unsigned char>(utf8[i]);
-    const auto b1 = static_cast<unsigned char>(utf8[i + 1]);
-    if (b0 == 0xC2 && b1 >= 0x80 && b1 <= 0x9F) return std::nullopt;   // U+0080..U+009F
-    if (b0 == 0xEE || (b0 == 0xEF && b1 < 0xA4)) return std::nullopt;  // U+E000..U+F8FF
-  }
-  return utf8;
-}
-
 // The encodings the guess may choose: each one known to both converters,
 // iconv and the Windows code pages, so that a file shows the same
 // characters on every system. The commonest first: they are scored first,
@@ -130,6 +93,149 @@ constexpr std::string_view kGuessable[] = {
     "CP1254", "CP1257",     "CP1258",     "KOI8-R",     "ISO-8859-15", "KOI8-U",
     "IBM866", "ISO-8859-2", "ISO-8859-5", "ISO-8859-7", "ISO-8859-8",  "ISO-8859-9",
 };
+
+constexpr std::size_t kCandidateCount = std::size(kGuessable);
+constexpr std::size_t kWestern = 0;  // CP1252, first in kGuessable
+
+// Each candidate's compiled code page, looked up once; none for the
+// two-byte ones.
+const text_statistics::SingleByteTable* tableOfCandidate(std::size_t candidate) {
+  static const auto tables = [] {
+    std::array<const text_statistics::SingleByteTable*, kCandidateCount> each{};
+    for (std::size_t i = 0; i < kCandidateCount; ++i) each[i] = singleByteTable(kGuessable[i]);
+    return each;
+  }();
+  return tables[candidate];
+}
+
+// A candidate as the guess reads it: its name and kind, all that reading
+// and scoring need, without asking the converter for the rest (which loads
+// its module) until the candidate has won.
+const TextEncoding& candidateEncoding(std::size_t candidate) {
+  static const auto encodings = [] {
+    std::vector<TextEncoding> each;
+    for (std::size_t i = 0; i < kCandidateCount; ++i) {
+      const std::string_view name = kGuessable[i];
+      if (name == Windows1252Encoding().name) {
+        each.push_back(Windows1252Encoding());
+        continue;
+      }
+      const auto kind = tableOfCandidate(i) != nullptr ? TextEncoding::Kind::SingleByte
+                                                       : TextEncoding::Kind::DoubleByte;
+      each.push_back(TextEncoding{std::string(name), "", std::string(name), kind, {}});
+    }
+    return each;
+  }();
+  return encodings[candidate];
+}
+
+// The system's converter of a two-byte candidate, one a thread, opened the
+// first time it reads: opening one costs more than reading a short text.
+Codec& converterOf(std::size_t candidate) {
+  thread_local std::array<std::unique_ptr<Codec>, kCandidateCount> converters;
+  std::unique_ptr<Codec>& converter = converters[candidate];
+  if (!converter) converter = std::make_unique<Codec>(std::string(kGuessable[candidate]));
+  return *converter;
+}
+
+// A single-byte code page without tone marks, each upper byte's UTF-8 worked
+// out once; length 0 for a byte that reads no character, a C1 control or a
+// private use character, which no clean reading holds.
+struct SingleByteReading {
+  std::array<std::uint8_t, 128> length{};
+  std::array<std::array<char, 3>, 128> bytes{};
+};
+
+bool cleanCharacter(char32_t c) {
+  return c != 0 && !(c >= 0x80 && c <= 0x9F) && !(c >= 0xE000 && c <= 0xF8FF) && c < 0x10000;
+}
+
+const SingleByteReading* fastReading(std::size_t candidate) {
+  static const auto readings = [] {
+    std::array<std::optional<SingleByteReading>, kCandidateCount> each;
+    for (std::size_t i = 0; i < kCandidateCount; ++i) {
+      const text_statistics::SingleByteTable* table = tableOfCandidate(i);
+      if (table == nullptr || i == kWestern) continue;
+      const bool marks = std::any_of(std::begin(table->upper), std::end(table->upper),
+                                     [](char32_t c) { return c >= 0x300 && c <= 0x36F; });
+      if (marks) continue;  // Windows-1258 joins them to the letter before
+      SingleByteReading reading;
+      for (std::size_t b = 0; b < 128; ++b) {
+        const char32_t c = table->upper[b];
+        if (!cleanCharacter(c)) continue;
+        std::string utf8;
+        AppendUtf8(utf8, c);
+        reading.length[b] = static_cast<std::uint8_t>(utf8.size());
+        std::copy(utf8.begin(), utf8.end(), reading.bytes[b].begin());
+      }
+      each[i] = reading;
+    }
+    return each;
+  }();
+  return readings[candidate] ? &*readings[candidate] : nullptr;
+}
+
+// Decoded without an invalid sequence and without C1 controls or private
+// use characters, which text in the right encoding never holds.
+std::optional<std::string> cleanReading(std::string_view bytes, std::size_t candidate) {
+  const TextEncoding& encoding = candidateEncoding(candidate);
+  std::string utf8;
+  if (encoding.kind == TextEncoding::Kind::Utf8) {
+    if (!IsValidUtf8(bytes)) return std::nullopt;
+    utf8.assign(bytes);
+  } else if (encoding == Windows1252Encoding()) {
+    for (const char c : bytes) {
+      const auto b = static_cast<unsigned char>(c);
+      if (b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D) return std::nullopt;
+    }
+    AppendWindows1252(utf8, bytes);
+  } else if (const SingleByteReading* fast = fastReading(candidate)) {
+    // Each byte's characters at once: no check is left to make after.
+    utf8.resize(bytes.size() * 3);
+    std::size_t end = 0;
+    for (const char c : bytes) {
+      const auto b = static_cast<unsigned char>(c);
+      if (b < 0x80) {
+        utf8[end++] = c;
+        continue;
+      }
+      const std::uint8_t length = fast->length[b - 0x80];
+      if (length == 0) return std::nullopt;
+      for (std::uint8_t k = 0; k < length; ++k) utf8[end++] = fast->bytes[b - 0x80][k];
+    }
+    utf8.resize(end);
+    return utf8;
+  } else if (const text_statistics::SingleByteTable* table = tableOfCandidate(candidate)) {
+    utf8.reserve(bytes.size() * 2);
+    bool holding = false;  // a letter a tone mark may still join
+    char32_t held = 0;
+    for (const char c : bytes) {
+      const auto b = static_cast<unsigned char>(c);
+      const char32_t character = b < 0x80 ? b : table->upper[b - 0x80];
+      if (character == 0 && b != 0) return std::nullopt;
+      if (holding) {
+        if (const char32_t composed = composedOf(held, character)) {
+          AppendUtf8(utf8, composed);
+          holding = false;
+          continue;
+        }
+        AppendUtf8(utf8, held);
+      }
+      held = character;
+      holding = true;
+    }
+    if (holding) AppendUtf8(utf8, held);
+  } else {
+    if (converterOf(candidate).decode(bytes, utf8) != 0) return std::nullopt;
+  }
+  for (std::size_t i = 0; i + 1 < utf8.size(); ++i) {
+    const auto b0 = static_cast<unsigned char>(utf8[i]);
+    const auto b1 = static_cast<unsigned char>(utf8[i + 1]);
+    if (b0 == 0xC2 && b1 >= 0x80 && b1 <= 0x9F) return std::nullopt;   // U+0080..U+009F
+    if (b0 == 0xEE || (b0 == 0xEF && b1 < 0xA4)) return std::nullopt;  // U+E000..U+F8FF
+  }
+  return utf8;
+}
 
 // The Windows code pages of the ISO and Mac scripts the detector may name:
 // karaoke files were written on Windows, and the two agree on most letters
@@ -147,7 +253,20 @@ constexpr std::pair<std::string_view, std::string_view> kWindowsSiblings[] = {
 
 // The Windows code page a detector's answer stands for, or the answer itself
 // when the guess may choose it; empty when neither.
+std::string encodingOfAnswerUncached(const std::string& answer);
+
+// The detector names a few encodings over and over: each one's meaning is
+// worked out once a thread (it asks the converter).
 std::string encodingOfAnswer(const std::string& answer) {
+  thread_local std::vector<std::pair<std::string, std::string>> known;
+  for (const auto& [name, encoding] : known) {
+    if (name == answer) return encoding;
+  }
+  known.emplace_back(answer, encodingOfAnswerUncached(answer));
+  return known.back().second;
+}
+
+std::string encodingOfAnswerUncached(const std::string& answer) {
   if (answer.empty()) return {};
   for (const auto& [other, windows] : kWindowsSiblings) {
     if (answer == other) return std::string(windows);
@@ -164,9 +283,9 @@ std::string encodingOfAnswer(const std::string& answer) {
 // beside the statistics of its characters.
 constexpr double kOddityCost = 1.0;
 // The detector's answer is one voice, weighed by how much text it saw: a
-// tenth of a nat a byte outside ASCII, at most 6 nats. On a few bytes its
-// answer is noise, and the statistics decide.
-constexpr double kDetectorCostPerByte = 0.1;
+// fifth of a nat a byte outside ASCII, at most 6 nats. On a few bytes it
+// only tips a near tie ("Ты" against one hanzi), and the statistics decide.
+constexpr double kDetectorCostPerByte = 0.2;
 constexpr double kDetectorCostLimit = 6.0;
 
 std::size_t bytesOutsideAscii(std::string_view bytes) {
@@ -191,22 +310,12 @@ void keepConvertersLoaded() {
   (void)kept;
 }
 
-// A candidate as the guess reads it: its name and kind, all that reading
-// and scoring need, without asking the converter for the rest (which loads
-// its module) until the candidate has won.
-TextEncoding candidateEncoding(std::string_view name) {
-  if (name == Windows1252Encoding().name) return Windows1252Encoding();
-  const auto kind = singleByteTable(name) != nullptr ? TextEncoding::Kind::SingleByte
-                                                     : TextEncoding::Kind::DoubleByte;
-  return TextEncoding{std::string(name), "", std::string(name), kind, {}};
-}
-
 // A candidate that reads the text cleanly, with the cost of its reading:
 // its likelihood (reading_likelihood.h), its oddities, less the detector's
 // voice. The lowest cost wins, the earlier of equals.
 struct Scored {
-  std::string_view candidate;  // the encoding tried
-  TextEncoding encoding;       // the encoding shown: Western for the same reading
+  std::size_t candidate;  // the encoding tried, in kGuessable
+  std::size_t shown;      // the encoding shown: Western for the same reading
   double cost;
 };
 
@@ -217,6 +326,11 @@ struct Reading {
   std::string text;
 };
 
+std::size_t candidateNamed(std::string_view name) {
+  return static_cast<std::size_t>(std::find(std::begin(kGuessable), std::end(kGuessable), name) -
+                                  std::begin(kGuessable));
+}
+
 // Encodings that write the same languages as a commoner one, which comes
 // before them in kGuessable: where both read the text alike, the rarer
 // cannot win and is not scored.
@@ -226,13 +340,25 @@ constexpr std::pair<std::string_view, std::string_view> kCommonerSiblings[] = {
     {"KOI8-U", "KOI8-R"},
 };
 
-bool sameAsCommonerSibling(std::string_view name, const std::string& reading,
-                           const std::vector<Reading>& readings) {
-  for (const auto& [rarer, commoner] : kCommonerSiblings) {
-    if (name != rarer) continue;
-    for (const Reading& r : readings) {
-      if (r.scored.candidate == commoner && r.text == reading) return true;
+// The commoner sibling of each candidate, by position; kCandidateCount for none.
+std::size_t commonerSibling(std::size_t candidate) {
+  static const auto siblings = [] {
+    std::array<std::size_t, kCandidateCount> each{};
+    each.fill(kCandidateCount);
+    for (const auto& [rarer, commoner] : kCommonerSiblings) {
+      each[candidateNamed(rarer)] = candidateNamed(commoner);
     }
+    return each;
+  }();
+  return siblings[candidate];
+}
+
+bool sameAsCommonerSibling(std::size_t candidate, const std::string& reading,
+                           const std::vector<Reading>& readings) {
+  const std::size_t commoner = commonerSibling(candidate);
+  if (commoner == kCandidateCount) return false;
+  for (const Reading& r : readings) {
+    if (r.scored.candidate == commoner && r.text == reading) return true;
   }
   return false;
 }
@@ -240,33 +366,36 @@ bool sameAsCommonerSibling(std::string_view name, const std::string& reading,
 // Candidates worse than the best by more than margin are left unscored
 // (the count of a reading stops once it is past that).
 std::vector<Scored> scoreCandidates(std::string_view text,
-                                    const std::vector<std::string_view>& names,
-                                    const std::string& detector, double margin) {
+                                    const std::vector<std::size_t>& candidates,
+                                    std::size_t detector, double margin) {
   const double detectorWeight = std::min(
       kDetectorCostLimit, kDetectorCostPerByte * static_cast<double>(bytesOutsideAscii(text)));
-  const std::string western = cleanReading(text, Windows1252Encoding()).value_or("");
+  const std::optional<std::string> westernReading = cleanReading(text, kWestern);
+  const std::string western = westernReading.value_or("");
   std::vector<Reading> readings;
+  readings.reserve(candidates.size());
   std::optional<double> bestTotal;
-  for (const std::string_view name : names) {
-    TextEncoding encoding = candidateEncoding(name);
-    std::optional<std::string> reading = cleanReading(text, encoding);
+  for (const std::size_t candidate : candidates) {
+    std::optional<std::string> reading =
+        candidate == kWestern ? westernReading : cleanReading(text, candidate);
     if (!reading) continue;
-    if (sameAsCommonerSibling(name, *reading, readings)) continue;
+    if (sameAsCommonerSibling(candidate, *reading, readings)) continue;
     // A reading the same as Windows-1252's ("Don’t" in Windows-1250, "rõõm"
     // in Baltic) is taken as Western, with the likelihood of the languages
     // that explain it best: the menu says Western, and text further on
     // reads as the most common script does.
-    const TextEncoding& shown = *reading == western ? Windows1252Encoding() : encoding;
-    const double voice = shown.name == detector ? detectorWeight : 0.0;
+    const std::size_t shown = *reading == western ? kWestern : candidate;
+    const double voice = shown == detector ? detectorWeight : 0.0;
     const double limit = bestTotal ? *bestTotal + voice + margin : kNoLimit;
-    double cost = ReadingCost(*reading, encoding, limit);
+    double cost = ReadingCost(*reading, candidateEncoding(candidate), limit);
     if (cost > limit) continue;
     cost += kOddityCost * OdditiesOfReading(*reading) - voice;
     if (!bestTotal || cost < *bestTotal) bestTotal = cost;
-    readings.push_back({{name, shown, cost}, std::move(*reading)});
+    readings.push_back({{candidate, shown, cost}, std::move(*reading)});
   }
   std::vector<Scored> scored;
-  for (Reading& reading : readings) scored.push_back(std::move(reading.scored));
+  scored.reserve(readings.size());
+  for (Reading& reading : readings) scored.push_back(reading.scored);
   return scored;
 }
 
@@ -394,28 +523,46 @@ FileText GatherFileText(std::string_view fileBytes) {
 TextEncoding GuessTextEncoding(const FileText& text) {
   if (text.allUtf8) return Utf8Encoding();
   keepConvertersLoaded();
-  const std::string detector = encodingOfAnswer(detectorAnswer(text.sample));
-  std::vector<std::string_view> names(std::begin(kGuessable), std::end(kGuessable));
+  const std::string answer = encodingOfAnswer(detectorAnswer(text.sample));
+  const std::size_t detector = answer.empty() ? kCandidateCount : candidateNamed(answer);
+  // The detector's answer is scored first: where it is right, as on most
+  // text of a few words, the readings after it stop counting within a few
+  // characters. The others follow, commonest first.
+  std::vector<std::size_t> candidates;
+  candidates.reserve(kCandidateCount);
+  const bool detectorFirst =
+      detector < kCandidateCount && commonerSibling(detector) == kCandidateCount;
+  if (detectorFirst) candidates.push_back(detector);
+  for (std::size_t i = 0; i < kCandidateCount; ++i) {
+    if (!detectorFirst || i != detector) candidates.push_back(i);
+  }
   const std::string_view first = scoredPart(text.sample, kFirstLimit);
   const std::string_view more = scoredPart(text.sample, kScoredLimit);
   const bool moreToScore = more.size() > first.size();
   std::vector<Scored> scored =
-      scoreCandidates(first, names, detector, moreToScore ? kWithinReach : 0.0);
+      scoreCandidates(first, candidates, detector, moreToScore ? kWithinReach : 0.0);
+  // The lowest cost wins; of equals, the commoner encoding.
+  auto lowest = [](const Scored& a, const Scored& b) {
+    return a.cost < b.cost || (a.cost == b.cost && a.candidate < b.candidate);
+  };
   if (moreToScore && !scored.empty()) {
-    const double best = std::min_element(scored.begin(), scored.end(), [](auto& a, auto& b) {
-                          return a.cost < b.cost;
-                        })->cost;
-    names.clear();
+    const double best = std::min_element(scored.begin(), scored.end(), lowest)->cost;
+    candidates.clear();
     for (const Scored& s : scored) {
-      if (s.cost <= best + kWithinReach) names.push_back(s.candidate);
+      if (s.cost <= best + kWithinReach) candidates.push_back(s.candidate);
     }
-    scored = scoreCandidates(more, names, detector, 0.0);
+    scored = scoreCandidates(more, candidates, detector, 0.0);
   }
   if (scored.empty()) return Windows1252Encoding();
-  const TextEncoding& best = std::min_element(scored.begin(), scored.end(), [](auto& a, auto& b) {
-                               return a.cost < b.cost;
-                             })->encoding;
-  return FindEncoding(best.name).value_or(Windows1252Encoding());
+  const std::size_t best = std::min_element(scored.begin(), scored.end(), lowest)->shown;
+  if (best == kWestern) return Windows1252Encoding();
+  // What the converter knows of the winner (its lead bytes), asked once a
+  // thread for each.
+  thread_local std::array<std::optional<TextEncoding>, kCandidateCount> found;
+  if (!found[best]) {
+    found[best] = FindEncoding(kGuessable[best]).value_or(Windows1252Encoding());
+  }
+  return *found[best];
 }
 
 }  // namespace kelvaro

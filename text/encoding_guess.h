@@ -46,13 +46,12 @@ FileText GatherFileText(std::string_view fileBytes);
 // The encoding of the text: UTF-8 when it is all valid UTF-8 (so a file
 // whose only text outside ASCII is tagged reads each tagged event into
 // UTF-8, whatever its tag). Otherwise the encoding, among those that read the
-// text cleanly, whose reading shows the fewest oddities (reading_oddities.h),
-// tried in this order, the earlier winning a tie: uchardet's answer for the
-// whole text (the Windows code page of its script first), Windows-1252,
-// uchardet's answers for the events one by one, then the common encodings,
-// for text too short for uchardet. Only encodings that iconv and Windows both
-// read are chosen, so every system shows the same. Windows-1252 when none
-// reads cleanly.
+// text cleanly, whose reading costs least (reading_likelihood.h): how common
+// the encoding is in MIDI files, how likely its characters and their pairs
+// are in the languages it writes, the oddities of its words, less uchardet's
+// voice, which weighs more the more text it saw; of equal costs the commoner
+// encoding. Only encodings that iconv and Windows both read are chosen, so
+// every system shows the same. Windows-1252 when none reads cleanly.
 TextEncoding GuessTextEncoding(const FileText& text);
 
 // The names of the encodings the guess may choose.

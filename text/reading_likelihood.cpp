@@ -4,7 +4,11 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <limits>
+#include <string_view>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "text/text_statistics.h"
@@ -29,7 +33,10 @@ constexpr double kUnknownSymbol = 12.0;
 bool inRange(char32_t c, char32_t first, char32_t last) { return c >= first && c <= last; }
 
 // Symbols of ordinary text, shared by the alphabetic languages, with their
-// cost in nats (set by hand: the word lists hold no punctuation). Anything
+// cost in nats (set by hand: the word lists hold no punctuation). The
+// masculine ordinal sign is dearer than a quote but cheaper than most:
+// titles write "Nº 5" and "2º movimento". The soft hyphen is as cheap as a
+// dash: karaoke lyrics split their syllables with it ("Ky­ri­e"). Anything
 // else that is not a letter costs kUnknownSymbol: ¤, ¦, ², ¹, ¼, µ and the
 // box drawings a wrong reading is full of.
 struct SymbolCost {
@@ -38,15 +45,19 @@ struct SymbolCost {
 };
 constexpr SymbolCost kSymbols[] = {
     {0xA0, 9.5},    {0xA1, 7.5},   {0xA2, 10.0},  {0xA3, 9.0},   {0xA5, 10.0},   {0xA7, 10.5},
-    {0xA9, 8.0},    {0xAA, 10.0},  {0xAB, 7.5},   {0xAE, 9.0},   {0xB0, 8.5},    {0xB2, 10.5},
-    {0xB3, 11.0},   {0xB4, 8.5},   {0xB7, 9.0},   {0xBA, 9.5},   {0xBB, 7.5},    {0xBF, 7.5},
-    {0x2013, 7.0},  {0x2014, 7.5}, {0x2018, 7.0}, {0x2019, 5.0}, {0x201A, 12.0}, {0x201C, 6.5},
+    {0xA9, 8.0},    {0xAA, 10.0},  {0xAB, 7.5},   {0xAD, 5.0},   {0xAE, 9.0},    {0xB0, 8.5},
+    {0xB2, 10.5},   {0xB3, 11.0},  {0xB4, 8.5},   {0xB7, 9.0},   {0xBA, 8.0},    {0xBB, 7.5},
+    {0xBC, 10.5},   {0xBD, 10.0},  {0xBE, 10.5},  {0xBF, 7.5},   {0x37E, 8.0},   {0x387, 9.0},
+    {0x5F3, 9.0},   {0x5F4, 9.0},  {0x60C, 7.0},  {0x61B, 9.0},  {0x61F, 7.5},   {0x640, 10.0},
+    {0x2013, 7.0},  {0x2014, 7.5}, {0x2018, 7.0}, {0x2019, 3.5}, {0x201A, 12.0}, {0x201C, 6.5},
     {0x201D, 6.5},  {0x201E, 8.0}, {0x2022, 9.0}, {0x2026, 7.0}, {0x20AC, 9.0},  {0x2122, 9.0},
-    {0x266A, 10.0}, {0x5F3, 9.0},  {0x5F4, 9.0},  {0x60C, 7.0},  {0x61B, 9.0},   {0x61F, 7.5},
-    {0x640, 10.0},  {0x387, 9.0},  {0x37E, 8.0},  {0x3000, 7.0}, {0x3001, 7.0},  {0x3002, 7.0},
-    {0x300C, 8.0},  {0x300D, 8.0}, {0xFF01, 8.0}, {0xFF1F, 8.0}, {0xFF0C, 8.0},  {0x30FB, 9.0},
-    {0xBD, 10.0},   {0xBC, 10.5},  {0xBE, 10.5},
+    {0x266A, 10.0}, {0x3000, 7.0}, {0x3001, 7.0}, {0x3002, 7.0}, {0x300C, 8.0},  {0x300D, 8.0},
+    {0x30FB, 9.0},  {0xFF01, 8.0}, {0xFF0C, 8.0}, {0xFF1F, 8.0},
 };
+static_assert(std::is_sorted(std::begin(kSymbols), std::end(kSymbols),
+                             [](const SymbolCost& a, const SymbolCost& b) {
+                               return a.symbol < b.symbol;
+                             }));
 
 // Signs that stand apart from words: glued to a letter outside ASCII
 // ("©І", "°ß") they are rarer still.
@@ -57,12 +68,13 @@ bool standsApart(char32_t c) {
 constexpr double kGluedSign = 3.0;
 
 // Punctuation between two letters of a word ("No‘l", "Se–or"): only an
-// apostrophe, a hyphen or a middle dot joins letters.
+// apostrophe, a hyphen or a middle dot joins letters; so does the acute
+// accent, which many karaoke files type for the apostrophe ("don´t").
 constexpr double kSignInsideWord = 5.0;
 
 bool joinsLetters(char32_t c) {
   return c == '\'' || c == '-' || c == 0x2019 || c == 0xB7 || c == 0x2010 || c == 0x2011 ||
-         c == 0x5F3 || c == 0x5F4;
+         c == 0x5F3 || c == 0x5F4 || c == 0xB4 || c == 0xAD;
 }
 
 // A word of ASCII letters in a language of another script: a name or an
@@ -77,10 +89,9 @@ constexpr double kSmallAfterCapitals = 3.0;
 constexpr double kMixedScriptWord = 6.0;
 
 double symbolCost(char32_t c) {
-  for (const SymbolCost& s : kSymbols) {
-    if (s.symbol == c) return s.cost;
-  }
-  return -1;
+  const auto* it = std::lower_bound(std::begin(kSymbols), std::end(kSymbols), c,
+                                    [](const SymbolCost& s, char32_t v) { return s.symbol < v; });
+  return it != std::end(kSymbols) && it->symbol == c ? it->cost : -1;
 }
 
 bool isHan(char32_t c) {
@@ -112,6 +123,38 @@ Case caseOf(char32_t c) {
   return cased ? Case::Small : Case::None;
 }
 
+// One character of a reading, with what the count asks of it worked out
+// once: a reading is counted in every language of its group, up to 13.
+struct Character {
+  char32_t raw;
+  char32_t folded;  // FoldCase outside ASCII; in ASCII a letter in lower case, else kBoundary
+  double symbol;    // symbolCost, or -1 for none
+  Case letterCase;
+  bool letter;       // isLetter
+  bool latin;        // isLatinLetter
+  bool asciiLetter;  // isAsciiLetter
+  bool apart;        // standsApart
+  bool joins;        // joinsLetters
+};
+
+std::vector<Character> prepare(std::string_view utf8) {
+  std::vector<Character> text;
+  text.reserve(utf8.size());
+  for (const char32_t c : CodePoints(utf8)) {
+    const bool asciiLetter = isAsciiLetter(c);
+    if (c < 0x80) {
+      const Case letterCase = asciiLetter ? (c < 'a' ? Case::Capital : Case::Small) : Case::None;
+      text.push_back({c, asciiLetter ? (c | 0x20) : kBoundary, -1.0, letterCase, false, asciiLetter,
+                      asciiLetter, false, c == '\'' || c == '-'});
+      continue;
+    }
+    text.push_back({c, c < 0x80 ? (asciiLetter ? (c | 0x20) : kBoundary) : FoldCase(c),
+                    c < 0x80 ? -1.0 : symbolCost(c), caseOf(c), isLetter(c), isLatinLetter(c),
+                    asciiLetter, standsApart(c), joinsLetters(c)});
+  }
+  return text;
+}
+
 // What a word's letters cost beyond the language's tables: the case of each
 // against the letters before it in the word, and a word of ASCII letters
 // in a language of another script.
@@ -119,21 +162,21 @@ class WordShape {
  public:
   explicit WordShape(bool latinScript) : latinScript_(latinScript) {}
 
-  double letter(char32_t c) {
+  double letter(const Character& c) {
     double cost = 0;
-    const bool latin = isLatinLetter(c);
+    const bool latin = c.latin;
     if (!mixed_ && ((latin && otherScript_) || (!latin && latinLetters_))) {
       mixed_ = true;
       cost += kMixedScriptWord;
     }
     (latin ? latinLetters_ : otherScript_) = true;
-    if (isAsciiLetter(c) && !inAsciiWord_) {
+    if (c.asciiLetter && !inAsciiWord_) {
       inAsciiWord_ = true;
       if (!latinScript_) cost += kLatinWordInOtherScript;
-    } else if (!isAsciiLetter(c)) {
+    } else if (!c.asciiLetter) {
       inAsciiWord_ = false;
     }
-    const Case now = caseOf(c);
+    const Case now = c.letterCase;
     if (now == Case::Capital && small_ > 0) cost += kCapitalInsideWord;
     if (now == Case::Small && capitals_ >= 2 && small_ == 0) cost += kSmallAfterCapitals;
     if (now == Case::Capital) ++capitals_;
@@ -142,6 +185,13 @@ class WordShape {
   }
   void edge() {
     inAsciiWord_ = latinLetters_ = otherScript_ = mixed_ = false;
+    capitals_ = small_ = 0;
+  }
+  // An apostrophe or a hyphen inside a word ("l'è", "d'accord"): the case
+  // starts again, as after an edge, but the scripts are the word's: Latin
+  // letters joined to Cyrillic ones ("l'и") are as odd as within a word.
+  void join() {
+    inAsciiWord_ = false;
     capitals_ = small_ = 0;
   }
 
@@ -173,6 +223,26 @@ bool isLatinScript(const ts::LanguageTable& language) {
   }();
   return latin[indexOf(language)];
 }
+
+// Whether a language writes an apostrophe between two letters of a word:
+// its elisions ("l'amore", "don't", "d'accord"), Turkish suffixes on names,
+// Ukrainian words. Those of Central Europe and the Baltic seldom do, so that
+// "m'č" is a wrong reading's mark there. Set by hand: the word lists keep
+// no apostrophes.
+bool elidesWords(const ts::LanguageTable& language) {
+  static const std::vector<bool> elides = [] {
+    static constexpr std::string_view kSeldom[] = {"pl", "cs", "sk", "hu", "hr",
+                                                   "sl", "ro", "lt", "lv", "et"};
+    std::vector<bool> each;
+    for (std::size_t i = 0; i < ts::kLanguageCount; ++i) {
+      each.push_back(std::find(std::begin(kSeldom), std::end(kSeldom), ts::kLanguages[i].name) ==
+                     std::end(kSeldom));
+    }
+    return each;
+  }();
+  return elides[indexOf(language)];
+}
+constexpr double kApostropheInWord = 2.0;
 
 // e^(-cost/10) for each cost the tables hold, worked out once.
 const std::array<double, 256>& probabilityOfCost() {
@@ -206,12 +276,125 @@ double pairProbability(const ts::LanguageTable& language, char32_t first, char32
   return probabilityOfCost()[it->cost];
 }
 
-// -ln P(second | first), the pair blended with the second character alone.
-double transitionCost(const ts::LanguageTable& language, char32_t first, char32_t second,
-                      double alone) {
-  const double p = kPairWeight * pairProbability(language, first, second) +
-                   (1 - kPairWeight) * std::max(alone, std::exp(-kUnknownLetter));
-  return -std::log(p);
+// A language's characters, those its pairs hold among them, with each one's
+// chance alone (0 for those only its pairs hold) and, where there are few
+// enough, its pairs' costs as a square of their positions (0xFF: none):
+// built once, as a reading's pairs are looked up in every language of its
+// group.
+constexpr std::size_t kAbsent = std::numeric_limits<std::size_t>::max();
+constexpr std::uint8_t kNoPair = 0xFF;
+
+// Characters below this have their place in an alphabet of fewer than 255
+// looked up in one step: the Latin, Greek, Cyrillic, Hebrew, Arabic and Thai
+// letters, which every language of a group looks up for each character.
+constexpr char32_t kDirectPlaces = 0x1000;
+constexpr std::uint8_t kNoPlace = 0xFF;
+
+struct Alphabet {
+  std::vector<char32_t> characters;  // sorted
+  std::vector<double> alone;
+  std::size_t side = 0;  // 0: no square, the pairs are searched
+  std::vector<std::uint8_t> square;
+  std::vector<std::uint8_t> places;  // by code point below kDirectPlaces; empty: searched
+};
+
+// place: one entry a code point below U+10000, all 0, left so; it holds a
+// character's place in the alphabet, plus 1, while the square is filled.
+Alphabet alphabetOf(const ts::LanguageTable& language, std::vector<std::uint16_t>& place) {
+  Alphabet alphabet;
+  const auto& table = language.characters;
+  for (const ts::CharacterCost& c : table) alphabet.characters.push_back(c.character);
+  auto fits = [&](char32_t c) { return c < place.size(); };
+  const bool small =
+      table.size() <= 256 && !language.pairs.empty() &&
+      std::all_of(table.begin(), table.end(),
+                  [&](const ts::CharacterCost& c) { return fits(c.character); }) &&
+      std::all_of(language.pairs.begin(), language.pairs.end(), [&](const ts::PairCost& pair) {
+        return fits(pair.first) && fits(pair.second) && pair.cost != kNoPair;
+      });
+  // Korean's thousands of syllables make no square: its pairs are searched.
+  if (!small) {
+    for (const ts::CharacterCost& c : table) alphabet.alone.push_back(probabilityOfCost()[c.cost]);
+    return alphabet;
+  }
+  for (const char32_t c : alphabet.characters) place[c] = 1;
+  for (const ts::PairCost& pair : language.pairs) {
+    for (const char32_t c : {pair.first, pair.second}) {
+      if (place[c] == 0) {
+        place[c] = 1;
+        alphabet.characters.push_back(c);
+      }
+    }
+  }
+  std::sort(alphabet.characters.begin(), alphabet.characters.end());
+  const std::size_t side = alphabet.characters.size();
+  for (std::size_t i = 0; i < side; ++i) {
+    place[alphabet.characters[i]] = static_cast<std::uint16_t>(i + 1);
+    alphabet.alone.push_back(characterProbability(language, alphabet.characters[i]));
+  }
+  if (side <= 256) {
+    alphabet.side = side;
+    alphabet.square.assign(side * side, kNoPair);
+    for (const ts::PairCost& pair : language.pairs) {
+      alphabet.square[(place[pair.first] - 1u) * side + (place[pair.second] - 1u)] = pair.cost;
+    }
+  }
+  for (const char32_t c : alphabet.characters) place[c] = 0;
+  if (side < kNoPlace) {
+    alphabet.places.assign(kDirectPlaces, kNoPlace);
+    for (std::size_t i = 0; i < side; ++i) {
+      if (alphabet.characters[i] < kDirectPlaces) {
+        alphabet.places[alphabet.characters[i]] = static_cast<std::uint8_t>(i);
+      }
+    }
+  }
+  return alphabet;
+}
+
+const Alphabet& alphabet(const ts::LanguageTable& language) {
+  static const std::vector<Alphabet> alphabets = [] {
+    std::vector<Alphabet> all;
+    std::vector<std::uint16_t> place(0x10000);
+    for (std::size_t i = 0; i < ts::kLanguageCount; ++i) {
+      all.push_back(ts::kLanguages[i].model == ts::Model::Alphabetic
+                        ? alphabetOf(ts::kLanguages[i], place)
+                        : Alphabet{});
+    }
+    return all;
+  }();
+  return alphabets[static_cast<std::size_t>(&language - ts::kLanguages)];
+}
+
+// A character's place in a language's alphabet and its chance alone.
+struct Found {
+  std::size_t position = kAbsent;
+  double alone = 0;
+};
+
+Found find(const Alphabet& alphabet, char32_t c) {
+  if (c < kDirectPlaces && !alphabet.places.empty()) {
+    const std::uint8_t position = alphabet.places[c];
+    return position == kNoPlace ? Found{} : Found{position, alphabet.alone[position]};
+  }
+  const auto it = std::lower_bound(alphabet.characters.begin(), alphabet.characters.end(), c);
+  if (it == alphabet.characters.end() || *it != c) return {};
+  const auto position = static_cast<std::size_t>(it - alphabet.characters.begin());
+  return {position, alphabet.alone[position]};
+}
+
+// -ln P(second | first), the pair blended with the second character alone,
+// by the characters' places in the language's alphabet.
+double transitionCostAt(const ts::LanguageTable& language, const Alphabet& alphabet, char32_t from,
+                        Found first, char32_t to, Found second) {
+  static const double unknown = std::exp(-kUnknownLetter);
+  double pair = 0;
+  if (alphabet.side == 0) {
+    pair = pairProbability(language, from, to);
+  } else if (first.position != kAbsent && second.position != kAbsent) {
+    const std::uint8_t cost = alphabet.square[first.position * alphabet.side + second.position];
+    pair = cost == kNoPair ? 0 : probabilityOfCost()[cost];
+  }
+  return -std::log(kPairWeight * pair + (1 - kPairWeight) * std::max(second.alone, unknown));
 }
 
 const ts::LanguageTable* table(const char* name);
@@ -238,15 +421,25 @@ double asciiTransition(const ts::LanguageTable& language, char32_t before, char3
     std::vector<Costs> all(ts::kLanguageCount);
     for (std::size_t i = 0; i < ts::kLanguageCount; ++i) {
       const ts::LanguageTable& latin = latinTable(ts::kLanguages[i]);
+      if (&latin != &ts::kLanguages[i]) continue;  // English's, copied below
+      const Alphabet& letters = alphabet(latin);
+      std::array<char32_t, 27> slots{};
+      std::array<Found, 27> found{};
+      for (std::size_t a = 0; a < 27; ++a) {
+        slots[a] = a == 0 ? kBoundary : static_cast<char32_t>('a' + a - 1);
+        found[a] = find(letters, slots[a]);
+      }
       for (std::size_t a = 0; a < 27; ++a) {
         for (std::size_t b = 0; b < 27; ++b) {
-          const char32_t first = a == 0 ? kBoundary : static_cast<char32_t>('a' + a - 1);
-          const char32_t second = b == 0 ? kBoundary : static_cast<char32_t>('a' + b - 1);
           all[i][a][b] = a == 0 && b == 0 ? 0
-                                          : transitionCost(latin, first, second,
-                                                           characterProbability(latin, second));
+                                          : transitionCostAt(latin, letters, slots[a], found[a],
+                                                             slots[b], found[b]);
         }
       }
+    }
+    for (std::size_t i = 0; i < ts::kLanguageCount; ++i) {
+      const ts::LanguageTable& latin = latinTable(ts::kLanguages[i]);
+      if (&latin != &ts::kLanguages[i]) all[i] = all[indexOf(latin)];
     }
     return all;
   }();
@@ -256,76 +449,94 @@ double asciiTransition(const ts::LanguageTable& language, char32_t before, char3
 // Only what differs between readings of the same bytes is counted: the
 // characters outside ASCII, the pairs they make with their neighbours, and
 // the shape of the words.
-double alphabeticCost(const ts::LanguageTable& language, const std::vector<char32_t>& text,
+double alphabeticCost(const ts::LanguageTable& language, const std::vector<Character>& text,
                       double limit) {
+  const Alphabet& letters = alphabet(language);
   double cost = 0;
   char32_t before = kBoundary;
+  Found beforeFound;             // before's place, when before is outside ASCII
   bool gluedBefore = false;      // the last character was a sign that stands apart
   bool letterBefore = false;     // the last character was a letter
   bool signAfterLetter = false;  // the last character was a sign right after a letter
-  WordShape shape(isLatinScript(language));
+  const bool latinScript = isLatinScript(language);
+  WordShape shape(latinScript);
   auto leave = [&](char32_t next) {
     if (before >= 0x80) {
-      cost += transitionCost(language, before, next, characterProbability(language, next));
+      cost += transitionCostAt(language, letters, before, beforeFound, next, find(letters, next));
     } else if (before != kBoundary) {
       cost += asciiTransition(language, before, next);
     }
   };
+  const bool elides = elidesWords(language);
+  bool apostropheAfterLetter = false;
   auto letterNow = [&] {
     if (signAfterLetter) cost += kSignInsideWord;
-    signAfterLetter = false;
+    if (apostropheAfterLetter && !elides) cost += kApostropheInWord;
+    signAfterLetter = apostropheAfterLetter = false;
     letterBefore = true;
   };
-  auto signNow = [&](char32_t c) {
-    signAfterLetter = letterBefore && !joinsLetters(c) && c != ' ';
+  auto signNow = [&](const Character& c) {
+    signAfterLetter = letterBefore && !c.joins && c.raw != ' ';
+    apostropheAfterLetter = letterBefore && (c.raw == '\'' || c.raw == 0x2019);
     letterBefore = false;
   };
-  for (const char32_t raw : text) {
+  char32_t lastRaw = kBoundary;  // the character before, as written
+  for (const Character& ch : text) {
     if (cost > limit) return cost;  // past any use: every term adds
-    if (raw < 0x80) {
-      const char32_t c = isAsciiLetter(raw) ? (raw | 0x20) : kBoundary;
+    const char32_t previousRaw = std::exchange(lastRaw, ch.raw);
+    if (ch.raw < 0x80) {
+      const char32_t c = ch.folded;
+      // "@" glued to a letter outside ASCII ("Å@Grieg": Shift-JIS's
+      // full-width space, 81 40, read as Mac Roman): no text writes it so.
+      if (ch.raw == '@' && previousRaw >= 0x80) cost += kGluedSign;
       if (before >= 0x80) {
         leave(c);
       } else {
         cost += asciiTransition(language, before, c);
       }
       if (c == kBoundary) {
-        shape.edge();
-        signNow(raw);
+        if (ch.joins && letterBefore) {
+          shape.join();
+        } else {
+          shape.edge();
+        }
+        signNow(ch);
       } else {
-        cost += shape.letter(raw);
+        cost += shape.letter(ch);
         letterNow();
       }
       before = c;
       gluedBefore = false;
       continue;
     }
-    const char32_t c = FoldCase(raw);
-    if (const double alone = characterProbability(language, c); alone > 0) {
-      cost += transitionCost(language, before, c, alone) + shape.letter(raw);
+    const char32_t c = ch.folded;
+    if (const Found found = find(letters, c); found.alone > 0) {
+      const Found from = before >= 0x80 ? beforeFound : find(letters, before);
+      cost += transitionCostAt(language, letters, before, from, c, found) + shape.letter(ch);
       if (gluedBefore) cost += kGluedSign;
       letterNow();
       before = c;
+      beforeFound = found;
       gluedBefore = false;
       continue;
     }
-    const double symbol = symbolCost(raw);
-    if (symbol < 0 && isLetter(raw)) {
+    const double symbol = ch.symbol;
+    if (symbol < 0 && ch.letter) {
       // A letter the language's table lacks: its own cost, and the word
       // goes on.
-      const bool ownScript = isLatinLetter(raw) && isLatinScript(language);
-      cost += (ownScript ? kUnknownLetterOfItsScript : kUnknownLetter) + shape.letter(raw);
+      const bool ownScript = ch.latin && latinScript;
+      cost += (ownScript ? kUnknownLetterOfItsScript : kUnknownLetter) + shape.letter(ch);
       letterNow();
       before = kBoundary;
       gluedBefore = false;
       continue;
     }
-    if (symbol >= 0 && standsApart(raw) && before >= 0x80) cost += kGluedSign;
+    if (symbol >= 0 && ch.apart && before >= 0x80) cost += kGluedSign;
     leave(kBoundary);
     shape.edge();
-    signNow(raw);
+    signNow(ch);
     cost += symbol >= 0 ? symbol : kUnknownSymbol;
-    gluedBefore = symbol >= 0 && standsApart(raw);
+    gluedBefore = symbol >= 0 && ch.apart;
     before = kBoundary;
   }
   leave(kBoundary);
@@ -349,13 +560,42 @@ constexpr double kLoneHalfWidthKana = 3.0;
 
 bool isHalfWidthKana(char32_t c) { return inRange(c, 0xFF66, 0xFF9F); }
 
-double ideographicCost(const ts::LanguageTable& language, const std::vector<char32_t>& text,
+// A pair of Han characters that Chinese words hold ("弦乐", strings): the
+// second is likelier after the first than alone. Its chance is lifted
+// toward its chance after the first, by kHanPairWeight; a pair the table
+// lacks changes nothing, as most pairs of a text cross the edge of a word,
+// which the table does not count. In nats, never below 0.
+constexpr double kHanPairWeight = 0.5;
+
+double hanPairLift(const ts::LanguageTable& language, char32_t first, char32_t second,
+                   double alone) {
+  if (language.pairs.empty() || !isHan(first) || !isHan(second)) return 0;
+  const double pair = pairProbability(language, first, second);
+  return pair > 0 ? std::log(std::max(1.0, kHanPairWeight * pair / alone + (1 - kHanPairWeight)))
+                  : 0;
+}
+
+// A half-width voiced sound mark right after a kana that takes it ("ﾋﾟ",
+// "ｻﾞ"): text in half-width katakana writes one after about a third of
+// those kana (by hand), and nowhere else, where the mark costs what the
+// table says it does alone.
+constexpr double kVoicedMarkAfterKana = 1.2;
+
+bool takesVoicedMark(char32_t kana, char32_t mark) {
+  if (mark == 0xFF9E) {
+    return inRange(kana, 0xFF76, 0xFF84) || inRange(kana, 0xFF8A, 0xFF8E) || kana == 0xFF73;
+  }
+  return mark == 0xFF9F && inRange(kana, 0xFF8A, 0xFF8E);
+}
+
+double ideographicCost(const ts::LanguageTable& language, const std::vector<Character>& text,
                        double limit) {
   double cost = 0;
   WordShape shape(false);
   char32_t before = kBoundary;
   std::size_t kanaRun = 0;
-  for (const char32_t c : text) {
+  for (const Character& ch : text) {
+    const char32_t c = ch.raw;
     if (cost > limit) return cost;  // past any use: every term adds
     if (isHalfWidthKana(c)) {
       ++kanaRun;
@@ -368,7 +608,7 @@ double ideographicCost(const ts::LanguageTable& language, const std::vector<char
       const char32_t last = isAsciiLetter(before) ? (before | 0x20) : kBoundary;
       cost += asciiTransition(language, last, folded);
       if (isAsciiLetter(c)) {
-        cost += shape.letter(c) + gluedToLatin(before);
+        cost += shape.letter(ch) + gluedToLatin(before);
       } else {
         shape.edge();
       }
@@ -378,22 +618,25 @@ double ideographicCost(const ts::LanguageTable& language, const std::vector<char
     if (isAsciiLetter(before)) cost += asciiTransition(language, before | 0x20, kBoundary);
     shape.edge();
     if (isAsciiLetter(before)) cost += gluedToLatin(c);
+    const char32_t previous = before;
     before = c;
-    if (const double p = characterProbability(language, c); p > 0) {
-      cost -= std::log(p);
+    if (takesVoicedMark(previous, c)) {
+      cost += kVoicedMarkAfterKana;
+    } else if (const double p = characterProbability(language, c); p > 0) {
+      cost -= std::log(p) + hanPairLift(language, previous, c, p);
     } else if (isHan(c)) {
       cost += kUnknownHan;
-    } else if (const double symbol = symbolCost(c); symbol >= 0) {
-      cost += symbol + 2;
+    } else if (ch.symbol >= 0) {
+      cost += ch.symbol + 2;
     } else {
-      cost += isLetter(c) ? kUnknownLetter : kUnknownSymbol;
+      cost += ch.letter ? kUnknownLetter : kUnknownSymbol;
     }
   }
   if (kanaRun == 1) cost += kLoneHalfWidthKana;
   return cost;
 }
 
-double languageCost(const ts::LanguageTable& language, const std::vector<char32_t>& text,
+double languageCost(const ts::LanguageTable& language, const std::vector<Character>& text,
                     double limit) {
   return language.model == ts::Model::Alphabetic ? alphabeticCost(language, text, limit)
                                                  : ideographicCost(language, text, limit);
@@ -404,7 +647,7 @@ double languageCost(const ts::LanguageTable& language, const std::vector<char32_
 // common; then the CJK code pages and Cyrillic of the large karaoke
 // communities; the ISO and DOS sets, rare in files made on Windows, last.
 struct EncodingLanguages {
-  const char* encoding;
+  std::string_view encoding;
   double cost;
   std::array<const char*, 13> languages;
 };
@@ -486,7 +729,7 @@ const ts::LanguageTable* cachedTable(const char* name) {
 
 struct Explained {
   double cost = std::numeric_limits<double>::infinity();
-  std::string language;
+  const char* language = "";
 };
 
 // The languages mixed by their shares: -ln of the weighted mean of their
@@ -494,27 +737,51 @@ struct Explained {
 // than a millionth to the mixture: its count stops there.
 constexpr double kNegligible = 14.0;
 
+// A group's languages with their tables and rarities, worked out once.
+struct GroupLanguage {
+  const char* name;
+  const ts::LanguageTable* table;
+  double rarity;
+};
+
+const std::vector<GroupLanguage>& languagesOfGroup(const EncodingLanguages& group) {
+  static const std::vector<std::vector<GroupLanguage>> groups = [] {
+    std::vector<std::vector<GroupLanguage>> all;
+    for (const EncodingLanguages& each : kEncodingLanguages) {
+      const auto size =
+          static_cast<std::size_t>(std::count_if(each.languages.begin(), each.languages.end(),
+                                                 [](const char* name) { return name != nullptr; }));
+      std::vector<GroupLanguage> languages;
+      for (const char* name : each.languages) {
+        if (name == nullptr) break;
+        if (const ts::LanguageTable* language = cachedTable(name)) {
+          languages.push_back({name, language, languageRarity(name, size)});
+        }
+      }
+      all.push_back(std::move(languages));
+    }
+    return all;
+  }();
+  return groups[static_cast<std::size_t>(&group - kEncodingLanguages)];
+}
+
 Explained explain(std::string_view utf8, const EncodingLanguages& group, double limit) {
-  const std::vector<char32_t> text = CodePoints(utf8);
-  const auto groupSize =
-      static_cast<std::size_t>(std::count_if(group.languages.begin(), group.languages.end(),
-                                             [](const char* name) { return name != nullptr; }));
-  std::vector<double> costs;
+  const std::vector<Character> text = prepare(utf8);
+  std::array<double, std::tuple_size_v<decltype(group.languages)>> costs{};
+  std::size_t counted = 0;
   Explained best;
-  for (const char* name : group.languages) {
-    if (name == nullptr) break;
-    const ts::LanguageTable* language = cachedTable(name);
-    if (language == nullptr) continue;
-    const double rarity = languageRarity(name, groupSize);
+  for (const GroupLanguage& language : languagesOfGroup(group)) {
+    const double rarity = language.rarity;
     const double cost =
-        languageCost(*language, text, std::min(limit, best.cost + kNegligible) - rarity) + rarity;
-    costs.push_back(cost);
-    if (cost < best.cost) best = {cost, name};
+        languageCost(*language.table, text, std::min(limit, best.cost + kNegligible) - rarity) +
+        rarity;
+    costs[counted++] = cost;
+    if (cost < best.cost) best = {cost, language.name};
   }
-  if (costs.empty() || best.cost > limit) return {};
+  if (counted == 0 || best.cost > limit) return {};
   double sum = 0;
-  for (const double cost : costs) sum += std::exp(best.cost - cost);
-  best.cost = best.cost - std::log(sum / static_cast<double>(costs.size()));
+  for (std::size_t i = 0; i < counted; ++i) sum += std::exp(best.cost - costs[i]);
+  best.cost = best.cost - std::log(sum / static_cast<double>(counted));
   return best;
 }
 
@@ -556,8 +823,9 @@ double ReadingCost(std::string_view utf8, const TextEncoding& encoding, double l
 
 std::string LikeliestLanguage(std::string_view utf8, const TextEncoding& encoding) {
   const EncodingLanguages* group = languagesOf(encoding);
-  return group == nullptr ? std::string()
-                          : explain(utf8, *group, std::numeric_limits<double>::infinity()).language;
+  return group == nullptr
+             ? std::string()
+             : std::string(explain(utf8, *group, std::numeric_limits<double>::infinity()).language);
 }
 
 }  // namespace kelvaro

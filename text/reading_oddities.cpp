@@ -156,10 +156,11 @@ bool isOddSymbol(char32_t c) {
 }
 
 // Characters that join the letters of one word: apostrophes, the Catalan
-// middle dot, hyphens, the Hebrew geresh and gershayim.
+// middle dot, hyphens, the Hebrew geresh and gershayim, and the katakana
+// middle dot between the words of a compound ("ｺｰﾗｽ･ﾌｨｰﾄﾞﾊﾞｯｸ").
 bool joinsLetters(char32_t c) {
   return c < 0x80 || c == 0x2019 || c == 0x2018 || c == 0xB4 || c == 0xB7 || c == 0x2010 ||
-         c == 0x2011 || c == 0x5F3 || c == 0x5F4;
+         c == 0x2011 || c == 0x5F3 || c == 0x5F4 || c == 0x30FB || c == 0xFF65;
 }
 
 // The accented Latin letters each language writes, in lower case (CLDR's

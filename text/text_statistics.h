@@ -14,7 +14,7 @@ namespace kelvaro::text_statistics {
 
 enum class Model : std::uint8_t {
   Alphabetic,   // letters, with the pairs a word's letters make (space: a word's edge)
-  Ideographic,  // characters alone: Chinese, Japanese, Korean
+  Ideographic,  // characters alone (Chinese: with the pairs its words hold), Japanese
 };
 
 struct CharacterCost {
@@ -22,7 +22,8 @@ struct CharacterCost {
   std::uint8_t cost;
 };
 
-// The cost of `second` right after `first`, among all that follow `first`.
+// The cost of `second` right after `first`, among all that follow `first`
+// (Chinese: among all the uses of `first`, counting pairs inside words only).
 struct PairCost {
   char32_t first;
   char32_t second;

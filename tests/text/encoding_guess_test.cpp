@@ -64,6 +64,36 @@ TEST(EncodingGuess, WesternTextWithAFewAccentsStaysWindows1252) {
   }
 }
 
+// English lyrics full of contractions with Windows-1252's curly apostrophe
+// ("you’re", "I’m"), as a real .kar file sings them: Mac Roman reads each as
+// í inside the word ("youíre"), which no English word holds.
+TEST(EncodingGuess, ContractionsWithCurlyApostrophesStayWindows1252) {
+  Track track;
+  for (int i = 0; i < 12; ++i) {
+    for (const char* word : {" you\x92re", " I\x92m", " who\x92s", "/It\x92s", "/Can\x92t"}) {
+      track.lyric(0, word);
+    }
+  }
+  track.endOfTrack();
+  EXPECT_EQ(GuessFileEncoding(smf::file(0, 480, {track})).name, "CP1252");
+}
+
+// Karaoke lyrics that split their syllables with soft hyphens, one event a
+// syllable and some events a soft hyphen alone, as choral files do: the
+// soft hyphen is a Western sign, not the Cyrillic letter of DOS's
+// code page that the same byte is.
+TEST(EncodingGuess, LyricsSplitBySoftHyphensStayWindows1252) {
+  Track track;
+  for (int i = 0; i < 6; ++i) {
+    for (const char* syllable :
+         {"Ky", "\xAD ", "ri", "\xAD ", "e ", "e", "\xAD ", "lei", "\xAD ", "son "}) {
+      track.lyric(0, syllable);
+    }
+  }
+  track.endOfTrack();
+  EXPECT_EQ(GuessFileEncoding(smf::file(0, 480, {track})).name, "CP1252");
+}
+
 // A short line the detector calls Mac Cyrillic reads as Windows-1251, the
 // code page of Windows files.
 TEST(EncodingGuess, WindowsCodePagesBeforeTheirMacAndIsoSiblings) {

@@ -48,7 +48,7 @@ const std::vector<ShortTitle>& Titles() {
   return titles;
 }
 
-TEST(ShortTitles, TableIsRead) { EXPECT_GE(Titles().size(), 400u); }
+TEST(ShortTitles, TableIsRead) { EXPECT_GE(Titles().size(), 1550u); }
 
 class ShortTitleGuess : public ::testing::TestWithParam<ShortTitle> {};
 

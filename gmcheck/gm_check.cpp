@@ -128,6 +128,10 @@ struct Segment {
   std::uint8_t program = 0;
 };
 
+// What a channel is until something changes it: channel 10 a drum part,
+// the others melodic.
+Segment defaultSegment(int slot) { return {Place{}, isDrumChannel(slot), DrumCause::Default, 0}; }
+
 // The notes one track plays on one key of one slot: how many, and the
 // first and the last (message and tick; the track is the list's).
 struct KeyNotes {
@@ -824,15 +828,15 @@ void Checker::replayChanges() {
   std::stable_sort(changes_.begin(), changes_.end(),
                    [this](const Change& x, const Change& y) { return earlier(x.place, y.place); });
   std::array<ChannelState, kSlots> states{};
-  for (int slot = 0; slot < kSlots; ++slot) {
-    states[slot].drums = isDrumChannel(slot);
-    timelines_[slot].push_back({Place{}, states[slot].drums, DrumCause::Default, 0});
-  }
+  for (int slot = 0; slot < kSlots; ++slot) states[slot].drums = isDrumChannel(slot);
+  // A channel's timeline is made at its first change: most never change.
   const auto mark = [&](int slot, const Place& place) {
     const ChannelState& state = states[slot];
-    const Segment& last = timelines_[slot].back();
+    std::vector<Segment>& timeline = timelines_[slot];
+    const Segment last = timeline.empty() ? defaultSegment(slot) : timeline.back();
     if (last.drums != state.drums || last.cause != state.cause) {
-      timelines_[slot].push_back({place, state.drums, state.cause, state.program});
+      if (timeline.empty()) timeline.push_back(last);
+      timeline.push_back({place, state.drums, state.cause, state.program});
     }
   };
   // A bank is selected by the controllers but takes effect at the
@@ -991,6 +995,10 @@ void Checker::judgeNotes() {
       const int track = static_cast<int>(t) + 1;
       const Place first{track, group.notes.firstMessage, group.notes.firstTick};
       const Place last{track, group.notes.lastMessage, group.notes.lastTick};
+      if (timeline.empty()) {
+        judgeNote(slot, key, defaultSegment(slot), first, group.notes.count);
+        continue;
+      }
       const auto after =
           std::upper_bound(timeline.begin(), timeline.end(), first,
                            [this](const Place& p, const Segment& s) { return earlier(p, s.from); });

@@ -1,5 +1,5 @@
 // The check in words: the verdict, the target and each finding on a line.
-#include <cstdio>
+#include <string>
 
 #include "gmcheck/gm_check.h"
 
@@ -32,10 +32,21 @@ std::string_view GmSeverityText(GmSeverity severity) {
 std::string GmTimeText(std::int64_t micros) {
   if (micros < 0) micros = 0;
   const std::int64_t hundredths = (micros + 5000) / 10000;
-  char text[32];
-  std::snprintf(
-      text, sizeof text, "%02lld:%02lld.%02lld", static_cast<long long>(hundredths / 6000),
-      static_cast<long long>(hundredths / 100 % 60), static_cast<long long>(hundredths % 100));
+  const auto twoDigits = [](std::string& out, std::int64_t value) {
+    out.push_back(static_cast<char>('0' + value / 10));
+    out.push_back(static_cast<char>('0' + value % 10));
+  };
+  std::string text;
+  const std::int64_t minutes = hundredths / 6000;
+  if (minutes >= 100) {
+    text = std::to_string(minutes);
+  } else {
+    twoDigits(text, minutes);
+  }
+  text.push_back(':');
+  twoDigits(text, hundredths / 100 % 60);
+  text.push_back('.');
+  twoDigits(text, hundredths % 100);
   return text;
 }
 

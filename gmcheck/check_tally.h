@@ -4,11 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
-#include <string>
-#include <vector>
-
-#include "gmcheck/gm_check.h"
 
 namespace kelvaro::gm_check {
 
@@ -38,35 +33,6 @@ struct Tally {
     if (count == 0 || Before(place, first)) first = place;
     count += times;
   }
-};
-
-// Findings keyed by what they are about, so that one subject (a channel, a
-// controller, a kind of SysEx) gives one finding however often it happens;
-// the key orders nothing the user sees.
-struct PendingFinding {
-  GmSeverity severity = GmSeverity::Info;
-  std::string rule;
-  std::string text;
-  Tally tally;
-};
-
-class Findings {
- public:
-  // The finding of key, made with severity, rule and text the first time.
-  PendingFinding& at(const std::string& key, GmSeverity severity, const char* rule,
-                     const std::string& text) {
-    auto [it, added] = pending_.try_emplace(key);
-    if (added) {
-      it->second.severity = severity;
-      it->second.rule = rule;
-      it->second.text = text;
-    }
-    return it->second;
-  }
-  const std::map<std::string, PendingFinding>& all() const { return pending_; }
-
- private:
-  std::map<std::string, PendingFinding> pending_;
 };
 
 }  // namespace kelvaro::gm_check

@@ -23,6 +23,7 @@
 #include <bit>
 #include <cstdio>
 #include <limits>
+#include <map>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
@@ -38,9 +39,37 @@ namespace kelvaro {
 namespace {
 
 using gm_check::Before;
-using gm_check::Findings;
 using gm_check::Place;
 using gm_check::Tally;
+
+// Findings keyed by what they are about, so that one subject (a channel, a
+// controller, a kind of SysEx) gives one finding however often it happens;
+// the key orders nothing the user sees.
+struct PendingFinding {
+  GmSeverity severity = GmSeverity::Info;
+  std::string rule;
+  std::string text;
+  Tally tally;
+};
+
+class Findings {
+ public:
+  // The finding of key, made with severity, rule and text the first time.
+  PendingFinding& at(const std::string& key, GmSeverity severity, const char* rule,
+                     const std::string& text) {
+    auto [it, added] = pending_.try_emplace(key);
+    if (added) {
+      it->second.severity = severity;
+      it->second.rule = rule;
+      it->second.text = text;
+    }
+    return it->second;
+  }
+  const std::map<std::string, PendingFinding>& all() const { return pending_; }
+
+ private:
+  std::map<std::string, PendingFinding> pending_;
+};
 
 // Channels are told apart by port as well (FF 21): port p's channel c is
 // slot p * 16 + c. Ports beyond the eighth share the eighth's slots.

@@ -24,9 +24,22 @@
 #include <string>
 
 #include "midifile/byte_cursor.h"
-#include "midifile/track_index.h"
 
 namespace kelvaro {
+
+struct TrackDecodeError {
+  std::size_t offset;  // file offset of the undecodable event
+  std::string cause;
+};
+
+// Data bytes of a channel message by the high half of its status: program
+// change and channel pressure take one, the others two. A table rather than
+// tests: the decoder asks it for nearly every event of a file.
+inline constexpr std::uint8_t kChannelDataLength[8] = {2, 2, 2, 2, 1, 1, 2, 0};
+
+inline std::size_t ChannelDataLength(std::uint8_t status) {
+  return kChannelDataLength[(status >> 4) & 7];
+}
 
 // Which event of its track an event is (from 1), and its tick: the sum of
 // the delta times up to it. Both 0 for a visitor that does not want them.

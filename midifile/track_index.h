@@ -1,11 +1,7 @@
-// Decoding of one MTrk chunk: an index of its events (where each one's status
-// or first data byte is, and its status with running status resolved), and the
-// decoding of one event's payload, its end and its delta time from that index
-// on demand.
-//
-// A track's events end with its End of Track; bytes after it inside the chunk
-// are not events. A channel event without status takes the status of the last
-// channel event, also across meta and SysEx events, as players do.
+// The index of one MTrk chunk's events (where each one's status or first data
+// byte is, and its status with running status resolved), made by the track
+// decoder (track_decode.h), and the decoding of one event's payload, its end
+// and its delta time from that index on demand.
 #pragma once
 
 #include <cstddef>
@@ -14,6 +10,7 @@
 #include <string>
 
 #include "midifile/byte_cursor.h"
+#include "midifile/track_decode.h"
 
 namespace kelvaro {
 
@@ -28,11 +25,6 @@ struct TrackIndex {
   std::size_t count = 0;
   std::size_t capacity = 0;
   std::size_t size() const { return count; }
-};
-
-struct TrackDecodeError {
-  std::size_t offset;  // file offset of the undecodable event
-  std::string cause;
 };
 
 // Indexes the events in data[begin, end). Returns false and fills error when
@@ -61,15 +53,6 @@ inline EventPayload DecodePayload(const std::uint8_t* data, std::size_t end,
   p.dataOffset = c.position();
   p.dataLength = length;
   return p;
-}
-
-// Data bytes of a channel message by the high half of its status: program
-// change and channel pressure take one, the others two. A table rather than
-// tests: the index asks it for nearly every event of a file.
-inline constexpr std::uint8_t kChannelDataLength[8] = {2, 2, 2, 2, 1, 1, 2, 0};
-
-inline std::size_t ChannelDataLength(std::uint8_t status) {
-  return kChannelDataLength[(status >> 4) & 7];
 }
 
 // Where an event that IndexTrack accepted ends: after its data bytes, with

@@ -731,15 +731,21 @@ void Checker::sysEx(const Place& place, int port, std::string_view bytes) {
   const std::string_view family = named.family;
   const std::string_view rowName = named.rowName;
 
-  if (family.starts_with("Roland GS") || family.starts_with("Roland Sound Canvas")) ++evidence_.gs;
-  if (rowName.starts_with("SC-88")) ++evidence_.sc88;
-  if (family.starts_with("Yamaha XG") || family.starts_with("Yamaha MU")) ++evidence_.xg;
-  if (family.find("MT-32") != std::string_view::npos) ++evidence_.mt32;
-  if (family.find("Clavinova") != std::string_view::npos || family.starts_with("Yamaha style") ||
-      family.starts_with("Yamaha PLG100-SG")) {
-    ++evidence_.yamahaKeyboard;
+  // What the file was made for shows in the messages that set a device
+  // up; a request, an identity or a display text sets nothing.
+  const bool setsUp = gmClass != "harmless" && rowName.find("equest") == std::string_view::npos;
+  if (setsUp) {
+    if (family.starts_with("Roland GS") || family.starts_with("Roland Sound Canvas"))
+      ++evidence_.gs;
+    if (rowName.starts_with("SC-88")) ++evidence_.sc88;
+    if (family.starts_with("Yamaha XG") || family.starts_with("Yamaha MU")) ++evidence_.xg;
+    if (family.find("MT-32") != std::string_view::npos) ++evidence_.mt32;
+    if (family.find("Clavinova") != std::string_view::npos || family.starts_with("Yamaha style") ||
+        family.starts_with("Yamaha PLG100-SG")) {
+      ++evidence_.yamahaKeyboard;
+    }
+    if (gmClass == "reset-gm2" || gmClass == "gm2-only") ++evidence_.gm2;
   }
-  if (gmClass == "reset-gm2" || gmClass == "gm2-only") ++evidence_.gm2;
 
   // What a device drops or chokes on.
   const bool unterminated = static_cast<std::uint8_t>(bytes.back()) != 0xF7;

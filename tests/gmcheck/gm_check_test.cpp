@@ -586,7 +586,11 @@ INSTANTIATE_TEST_SUITE_P(
         TargetCase{"Xg", kXgOn, "XG"},
         TargetCase{"Mt32", bytes({0x41, 0x10, 0x16, 0x12, 0x7F, 0x00, 0x00, 0x01, 0x00, 0xF7}),
                    "MT-32"},
-        TargetCase{"Nothing", Bytes(), ""}),
+        TargetCase{"Nothing", Bytes(), ""},
+        // A data request stored in the file sets nothing up.
+        TargetCase{"OnlyARequest",
+                   bytes({0x41, 0x10, 0x42, 0x11, 0x40, 0x00, 0x00, 0x00, 0x00, 0x10, 0x30, 0xF7}),
+                   ""}),
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 // The copy has GM System On in place of its first SysEx: the GS Reset's

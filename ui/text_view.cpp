@@ -281,9 +281,8 @@ bool TextView::viewportEvent(QEvent* event) {
   const auto* help = static_cast<QHelpEvent*>(event);
   const int row = help->pos().y() / lineHeight();
   const qint64 line = static_cast<qint64>(verticalScrollBar()->value()) + row;
-  const QString tip = help->pos().y() >= 0 && line < static_cast<qint64>(text_.lineCount())
-                          ? lineToolTip_(static_cast<std::size_t>(line))
-                          : QString();
+  const QString tip =
+      help->pos().y() >= 0 ? lineToolTip(static_cast<std::size_t>(line)) : QString();
   if (tip.isEmpty()) {
     QToolTip::hideText();
     event->ignore();

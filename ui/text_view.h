@@ -89,6 +89,10 @@ class TextView : public QAbstractScrollArea {
   void setLineToolTip(std::function<QString(std::size_t line)> toolTip) {
     lineToolTip_ = std::move(toolTip);
   }
+  // The tooltip of a line, empty for none.
+  QString lineToolTip(std::size_t line) const {
+    return lineToolTip_ && line < text_.lineCount() ? lineToolTip_(line) : QString();
+  }
   // Where a line is drawn, in the viewport's coordinates, across the whole
   // viewport; outside it when the line is scrolled away.
   QRect lineRect(std::size_t line) const;

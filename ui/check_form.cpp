@@ -171,7 +171,7 @@ CheckForm::CheckForm()
 CheckForm::~CheckForm() = default;
 
 QSize CheckForm::InnerSize(double dpiX, double dpiY) {
-  return {TwipsToPixels(9000, dpiX), TwipsToPixels(6600, dpiY)};
+  return {TwipsToPixels(8400, dpiX), TwipsToPixels(6000, dpiY)};
 }
 
 void CheckForm::ShowCheck(const QString& fileName, const GmCheck& check,

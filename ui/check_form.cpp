@@ -3,11 +3,14 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QShortcut>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "ui/end_keys.h"
 #include "ui/twips.h"
@@ -21,12 +24,43 @@ QString fromUtf8(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+// Rows as high as their words need at the column's width: the view asks
+// for a row's height without saying how wide its columns are.
+class WrappingDelegate : public QStyledItemDelegate {
+ public:
+  explicit WrappingDelegate(QTreeView* view) : QStyledItemDelegate(view), view_(view) {}
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QStyleOptionViewItem sized(option);
+    if (index.column() == kWhat) {
+      // A rectangle without height counts as none, and the text as one line.
+      sized.rect = QRect(0, 0, view_->columnWidth(index.column()), 1);
+    } else {
+      // The other columns are as wide as their text on one line.
+      sized.features &= ~QStyleOptionViewItem::WrapText;
+    }
+    return QStyledItemDelegate::sizeHint(sized, index);
+  }
+
+ private:
+  QTreeView* view_;
+};
+
 QLabel* wrappingLabel(QWidget* parent) {
   auto* label = new QLabel(parent);
   label->setTextFormat(Qt::PlainText);
   label->setWordWrap(true);
   label->setTextInteractionFlags(Qt::TextSelectableByMouse);
   return label;
+}
+
+// "Needs its original device — made for GS".
+QString verdictText(const GmCheck& check) {
+  QString verdict = fromUtf8(GmVerdictText(check.verdict));
+  if (!check.madeFor.empty()) {
+    verdict += QCoreApplication::translate("CheckForm", " \u2014 made for %1")
+                   .arg(fromUtf8(check.madeFor));
+  }
+  return verdict;
 }
 
 QLabel* sectionTitle(QWidget* parent) {
@@ -43,7 +77,13 @@ FindingsTable::FindingsTable(QWidget* parent) : QTreeWidget(parent) {
   setColumnCount(kColumns);
   setHeaderLabels({tr("Severity"), tr("Rule"), tr("Where"), tr("Count"), tr("What")});
   setRootIsDecorated(false);
-  setUniformRowHeights(true);
+  // A finding's words wrap in their column, which takes the width the others
+  // leave: they are what the reader came for. A check has a few dozen rows.
+  setWordWrap(true);
+  setUniformRowHeights(false);
+  setItemDelegate(new WrappingDelegate(this));
+  header()->setStretchLastSection(true);
+  connect(header(), &QHeaderView::sectionResized, this, [this] { scheduleDelayedItemsLayout(); });
   setAllColumnsShowFocus(true);
   setAlternatingRowColors(true);
   setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -64,6 +104,7 @@ FindingsTable::FindingsTable(QWidget* parent) : QTreeWidget(parent) {
 
 void FindingsTable::setFindings(const std::vector<GmFinding>& findings) {
   clear();
+  findings_ = findings;
   QList<QTreeWidgetItem*> rows;
   rows.reserve(static_cast<qsizetype>(findings.size()));
   for (const GmFinding& finding : findings) {
@@ -85,13 +126,10 @@ void FindingsTable::setFindings(const std::vector<GmFinding>& findings) {
 
 QString FindingsTable::selectedRowsText() const {
   QString text;
-  for (int i = 0; i < topLevelItemCount(); ++i) {
-    const QTreeWidgetItem* row = topLevelItem(i);
-    if (!row->isSelected()) continue;
-    for (int column = 0; column < kColumns; ++column) {
-      if (column > 0) text += QLatin1Char('\t');
-      text += row->text(column);
-    }
+  const auto rows = std::min(static_cast<std::size_t>(topLevelItemCount()), findings_.size());
+  for (std::size_t i = 0; i < rows; ++i) {
+    if (!topLevelItem(static_cast<int>(i))->isSelected()) continue;
+    text += fromUtf8(GmFindingText(findings_[i]));
     text += QLatin1Char('\n');
   }
   return text;
@@ -155,6 +193,9 @@ CheckForm::CheckForm()
   copyLayout->addWidget(remainingTitle_);
   copyLayout->addWidget(remaining_, 1);
   copySection_->hide();
+  // Takes the room the tables leave when none is shown, so the lines of a
+  // clean file stay together at the top.
+  layout->addStretch();
 
   verdict_->setAccessibleName(tr("Verdict"));
   findings_->setAccessibleName(tr("Findings"));
@@ -175,13 +216,9 @@ QSize CheckForm::InnerSize(double dpiX, double dpiY) {
 }
 
 void CheckForm::ShowCheck(const QString& fileName, const GmCheck& check,
-                          const std::optional<GmCopyComparison>& copy, const QString& copyName) {
+                          const std::optional<CopyCheck>& copy) {
   setWindowTitle(tr("General MIDI check - %1").arg(fileName));
-  QString verdict = fromUtf8(GmVerdictText(check.verdict));
-  if (!check.madeFor.empty()) {
-    verdict += tr(" \u2014 made for %1").arg(fromUtf8(check.madeFor));
-  }
-  verdict_->setText(verdict);
+  verdict_->setText(verdictText(check));
 
   int errors = 0;
   int warnings = 0;
@@ -219,16 +256,17 @@ void CheckForm::ShowCheck(const QString& fileName, const GmCheck& check,
 
   copySection_->setVisible(copy.has_value());
   if (copy) {
-    copyTitle_->setText(tr("The copy with General MIDI System On, %1:").arg(copyName));
-    fixedTitle_->setText(copy->fixed.empty() ? tr("What the GM System On fixed: nothing")
-                                             : tr("What the GM System On fixed"));
-    fixed_->setFindings(copy->fixed);
-    fixed_->setVisible(!copy->fixed.empty());
-    remainingTitle_->setText(copy->remaining.empty()
-                                 ? tr("What it cannot fix: nothing; the copy is GM clean")
-                                 : tr("What it cannot fix"));
-    remaining_->setFindings(copy->remaining);
-    remaining_->setVisible(!copy->remaining.empty());
+    const GmCopyComparison& comparison = copy->comparison;
+    copyTitle_->setText(
+        tr("The copy %1, with GM System On first: %2").arg(copy->name, verdictText(copy->check)));
+    fixedTitle_->setText(comparison.fixed.empty() ? tr("What the GM System On fixed: nothing")
+                                                  : tr("What the GM System On fixed"));
+    fixed_->setFindings(comparison.fixed);
+    fixed_->setVisible(!comparison.fixed.empty());
+    remainingTitle_->setText(comparison.remaining.empty() ? tr("What it cannot fix: nothing")
+                                                          : tr("What it cannot fix"));
+    remaining_->setFindings(comparison.remaining);
+    remaining_->setVisible(!comparison.remaining.empty());
   }
   findings_->setFocus();
 }

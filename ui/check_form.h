@@ -20,8 +20,8 @@ class QVBoxLayout;
 
 namespace kelvaro {
 
-// Findings as rows; Ctrl+C copies the selected rows as text, a line each,
-// their columns separated by tabs, as a spreadsheet takes them.
+// Findings as rows; Ctrl+C copies the selected rows as text, a line each in
+// the words the command line's check prints them in.
 class FindingsTable : public QTreeWidget {
   Q_OBJECT
 
@@ -34,6 +34,17 @@ class FindingsTable : public QTreeWidget {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  std::vector<GmFinding> findings_;  // a row each, in order
+};
+
+// The check of the copy the report wrote, whose first SysEx became GM
+// System On, beside the original's.
+struct CopyCheck {
+  QString name;  // the copy's file name alone
+  GmCheck check;
+  GmCopyComparison comparison;
 };
 
 class CheckForm : public QWidget {
@@ -47,10 +58,9 @@ class CheckForm : public QWidget {
   static QSize InnerSize(double dpiX, double dpiY);
 
   // Shows check of the file named fileName (its name alone, for the title);
-  // with copy, also what the copy named copyName changed.
+  // with copy, also the copy's verdict and what its GM System On changed.
   void ShowCheck(const QString& fileName, const GmCheck& check,
-                 const std::optional<GmCopyComparison>& copy = std::nullopt,
-                 const QString& copyName = {});
+                 const std::optional<CopyCheck>& copy = std::nullopt);
 
  signals:
   // Ctrl+Q, Ctrl+W or the platform's Quit or Close keys: the program ends,

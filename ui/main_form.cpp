@@ -266,14 +266,19 @@ void MainForm::Command1_Click() {
 void MainForm::CheckForGeneralMidi() {
   if (!Accepting() || shownFile_.empty()) return;
   std::optional<GmCheck> check;
-  std::optional<GmCopyComparison> comparison;
+  std::optional<CopyCheck> copyCheck;
   const std::filesystem::path copy = NewFileName(shownFile_);
   {
     BusyScope busy(busy_);
     BusyLook look(*this, {Command1, Command2});
     try {
       check = CheckFile(shownFile_);
-      if (copyShown_) comparison = CompareWithCopy(*check, CheckFile(copy));
+      if (copyShown_) {
+        GmCheck ofCopy = CheckFile(copy);
+        GmCopyComparison comparison = CompareWithCopy(*check, ofCopy);
+        copyCheck =
+            CopyCheck{QStringFromPath(copy.filename()), std::move(ofCopy), std::move(comparison)};
+      }
     } catch (const std::exception& e) {
       // The original's check is still shown when only the copy failed.
       dialogs_.showMessage(this, QString::fromStdString(DisplayText(e.what())));
@@ -287,8 +292,7 @@ void MainForm::CheckForGeneralMidi() {
     });
     PlaceCheckForm();
   }
-  checkForm_->ShowCheck(QStringFromPath(shownFile_.filename()), *check, comparison,
-                        QStringFromPath(copy.filename()));
+  checkForm_->ShowCheck(QStringFromPath(shownFile_.filename()), *check, copyCheck);
   checkForm_->show();
   checkForm_->raise();
   checkForm_->activateWindow();

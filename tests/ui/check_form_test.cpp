@@ -118,20 +118,20 @@ class CheckFormTest : public QObject {
     }
   }
 
-  // Ctrl+C copies the selected rows, in the table's order, a line each with
-  // tabs between the columns; Ctrl+A selects them all.
+  // Ctrl+C copies the selected rows, in the table's order, a line each in
+  // the command line's words; Ctrl+A selects them all.
   void copyingRows_data() {
     QTest::addColumn<QList<int>>("selected");
     QTest::addColumn<bool>("selectAll");
     QTest::addColumn<QString>("copied");
     const QString drums = QStringLiteral(
-        "error\tA1\ttrack 2, message 15, 00:03.25\t120\tchannel 11 is a drum part: a GM device "
-        "plays it as a piano\n");
+        "error A1, track 2, message 15, 00:03.25, 120 times: channel 11 is a drum part: a GM "
+        "device plays it as a piano\n");
     const QString reverb = QStringLiteral(
-        "warning\tA9\ttrack 1, message 4, 00:00.00\t1\tGS reverb macro: a GM device keeps its own "
+        "warning A9, track 1, message 4, 00:00.00: GS reverb macro: a GM device keeps its own "
         "reverb\n");
     const QString target =
-        QStringLiteral("info\tA17\tthe whole file\t1\tmade for a Roland GS device\n");
+        QStringLiteral("info A17, the whole file: made for a Roland GS device\n");
     QTest::newRow("one row") << QList<int>{1} << false << reverb;
     QTest::newRow("two rows picked last first") << QList<int>{2, 0} << false << drums + target;
     QTest::newRow("Ctrl+A") << QList<int>{} << true << drums + reverb + target;
@@ -188,8 +188,10 @@ class CheckFormTest : public QObject {
     QFETCH(bool, ends);
     kelvaro::CheckForm form;
     QSignalSpy endKeys(&form, &kelvaro::CheckForm::endKeysPressed);
-    form.ShowCheck(QStringLiteral("song.mid"), GmCheck{GmVerdict::WithLosses, "GS", {kReverb}},
-                   GmCopyComparison{{kReverb}, {kTarget}}, QStringLiteral("song1.mid"));
+    form.ShowCheck(
+        QStringLiteral("song.mid"), GmCheck{GmVerdict::WithLosses, "GS", {kReverb}},
+        kelvaro::CopyCheck{QStringLiteral("song1.mid"), GmCheck{GmVerdict::Clean, "GM", {kTarget}},
+                           GmCopyComparison{{kReverb}, {kTarget}}});
     form.show();
     form.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&form));
@@ -201,25 +203,37 @@ class CheckFormTest : public QObject {
     QCOMPARE(endKeys.count(), ends ? 1 : 0);
   }
 
-  // The copy's check: what the GM System On fixed, and what it cannot fix,
-  // each as rows or as a plain "nothing".
+  // The copy's check: its verdict, what the GM System On fixed, and what it
+  // cannot fix, each as rows or as a plain "nothing".
   void copySection_data() {
+    QTest::addColumn<GmCheck>("copy");
+    QTest::addColumn<QString>("copyTitle");
     QTest::addColumn<GmCopyComparison>("comparison");
     QTest::addColumn<QString>("fixedTitle");
     QTest::addColumn<int>("fixedRows");  // 0: no table
     QTest::addColumn<QString>("remainingTitle");
     QTest::addColumn<int>("remainingRows");
     QTest::newRow("fixed some, some left")
+        << GmCheck{GmVerdict::NeedsDevice, "GS", {kDrumsOff, kTarget}}
+        << "The copy song1.mid, with GM System On first: Needs its original device \u2014 made "
+           "for GS"
         << GmCopyComparison{{kReverb}, {kDrumsOff, kTarget}} << "What the GM System On fixed" << 1
         << "What it cannot fix" << 2;
     QTest::newRow("fixed nothing")
+        << GmCheck{GmVerdict::NeedsDevice, "", {kDrumsOff}}
+        << "The copy song1.mid, with GM System On first: Needs its original device"
         << GmCopyComparison{{}, {kDrumsOff}} << "What the GM System On fixed: nothing" << 0
         << "What it cannot fix" << 1;
-    QTest::newRow("fixed all") << GmCopyComparison{{kDrumsOff, kReverb}, {}}
+    QTest::newRow("fixed all") << GmCheck{GmVerdict::Clean, "GM", {}}
+                               << "The copy song1.mid, with GM System On first: GM clean \u2014 "
+                                  "made for GM"
+                               << GmCopyComparison{{kDrumsOff, kReverb}, {}}
                                << "What the GM System On fixed" << 2
-                               << "What it cannot fix: nothing; the copy is GM clean" << 0;
+                               << "What it cannot fix: nothing" << 0;
   }
   void copySection() {
+    QFETCH(GmCheck, copy);
+    QFETCH(QString, copyTitle);
     QFETCH(GmCopyComparison, comparison);
     QFETCH(QString, fixedTitle);
     QFETCH(int, fixedRows);
@@ -227,13 +241,11 @@ class CheckFormTest : public QObject {
     QFETCH(int, remainingRows);
     kelvaro::CheckForm form;
     form.ShowCheck(QStringLiteral("song.mid"),
-                   GmCheck{GmVerdict::NeedsDevice, "GS", {kDrumsOff, kReverb}}, comparison,
-                   QStringLiteral("song1.mid"));
+                   GmCheck{GmVerdict::NeedsDevice, "GS", {kDrumsOff, kReverb}},
+                   kelvaro::CopyCheck{QStringLiteral("song1.mid"), copy, comparison});
     form.show();
     QVERIFY(form.findChild<QWidget*>(QStringLiteral("CopySection"))->isVisible());
-    QVERIFY(form.findChild<QLabel*>(QStringLiteral("CopyTitle"))
-                ->text()
-                .contains(QStringLiteral("song1.mid")));
+    QCOMPARE(form.findChild<QLabel*>(QStringLiteral("CopyTitle"))->text(), copyTitle);
     QCOMPARE(form.findChild<QLabel*>(QStringLiteral("FixedTitle"))->text(), fixedTitle);
     QCOMPARE(form.findChild<QLabel*>(QStringLiteral("RemainingTitle"))->text(), remainingTitle);
     auto* fixed = form.findChild<kelvaro::FindingsTable*>(QStringLiteral("Fixed"));

@@ -168,8 +168,11 @@ MainForm::MainForm(Dialogs& dialogs, UiLoop& loop)
     return SysExTip(message->bytes);
   });
   checkAction_->setObjectName(QStringLiteral("CheckForGeneralMidi"));
+  // For the file the report shows, and not while a command runs.
   checkAction_->setEnabled(false);
   Text1->addContextAction(checkAction_);
+  connect(Text1, &TextView::contextMenuOpening, this,
+          [this] { checkAction_->setEnabled(!shownFile_.empty() && Accepting()); });
   connect(checkAction_, &QAction::triggered, this, &MainForm::CheckForGeneralMidi);
 
   auto* openKeys = new QShortcut(QKeySequence::Open, this);
@@ -382,7 +385,6 @@ void MainForm::clearReport() {
   shownFile_ = CurrentFileName;
   sysExLines_.start(shownFile_);
   copyShown_ = false;
-  checkAction_->setEnabled(true);
 }
 
 // The line just added is the box's last.

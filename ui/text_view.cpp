@@ -149,6 +149,7 @@ void TextView::copy() const {
 }
 
 QMenu* TextView::createStandardContextMenu() {
+  emit contextMenuOpening();
   auto* menu = new QMenu(this);
   QAction* copyAction = menu->addAction(tr("&Copy"), this, &TextView::copy);
   copyAction->setShortcut(QKeySequence::Copy);

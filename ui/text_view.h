@@ -81,7 +81,8 @@ class TextView : public QAbstractScrollArea {
   // The caret at place; with keepAnchor the selection runs from the anchor.
   void setCaret(Place place, bool keepAnchor = false);
   void copy() const;
-  // Copy and Select All, then the actions added, for a context menu.
+  // Copy and Select All, then the actions added, for a context menu; the
+  // actions' owners learn first (contextMenuOpening), to set their state.
   QMenu* createStandardContextMenu();
   void addContextAction(QAction* action) { contextActions_.append(action); }
   // The tooltip of the line under the pointer: asked only when the pointer
@@ -96,6 +97,9 @@ class TextView : public QAbstractScrollArea {
   // Where a line is drawn, in the viewport's coordinates, across the whole
   // viewport; outside it when the line is scrolled away.
   QRect lineRect(std::size_t line) const;
+
+ signals:
+  void contextMenuOpening();
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -11,6 +11,7 @@
 #include <QToolTip>
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include "gmcheck/gm_check.h"
@@ -214,6 +215,25 @@ class ReportBoxTest : public QObject {
     QVERIFY(s->form.checkForm() != nullptr);
     QVERIFY(s->form.checkForm()->isVisible());
     QCOMPARE(s->form.checkForm()->windowTitle(), QStringLiteral("General MIDI check - ") + checked);
+  }
+
+  // While a scan runs (here, asking whether to replace a file of the copy's
+  // name), the action is off; once it has ended, it is on.
+  void checkActionIsOffWhileAScanRuns() {
+    const auto file = s->write("song.mid", songWith(kGsReset));
+    s->write("song1.mid", smf::Bytes("someone else's file"));
+    s->check1()->setChecked(true);
+    std::optional<bool> enabledMidScan;
+    s->dialogs.whileQuestionAsked = [&](const QString&) {
+      QAction* action = contextAction(s->report(), kCheckAction, false);
+      if (action != nullptr) enabledMidScan = action->isEnabled();
+    };
+    s->open(file);
+    QCOMPARE(s->dialogs.questions.size(), 1);
+    QCOMPARE(enabledMidScan, std::optional<bool>(false));
+    QAction* action = contextAction(s->report(), kCheckAction, false);
+    QVERIFY(action != nullptr);
+    QVERIFY(action->isEnabled());
   }
 
   // The window shows the check of the file, and with "Write new file?" the

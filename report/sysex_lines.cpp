@@ -18,15 +18,15 @@ void SysExLines::start(const std::filesystem::path& file) {
 void SysExLines::add(std::size_t line, std::string_view data, std::string_view fileBytes) {
   if (line > std::numeric_limits<std::uint32_t>::max() - 1) return;
   if (!entries_.empty() && line <= entries_.back().line) return;
-  const auto* begin = fileBytes.data();
   // Compared as addresses: the scan's view of an unchanged message points
-  // into the bytes it read.
-  const bool inFile = !fileBytes.empty() && data.data() >= begin &&
-                      data.data() + data.size() <= begin + fileBytes.size() &&
+  // into the bytes it read; an edited one points elsewhere.
+  const auto begin = reinterpret_cast<std::uintptr_t>(fileBytes.data());
+  const auto at = reinterpret_cast<std::uintptr_t>(data.data());
+  const bool inFile = !fileBytes.empty() && at >= begin && at - begin <= fileBytes.size() &&
+                      data.size() <= fileBytes.size() - (at - begin) &&
                       fileBytes.size() <= std::numeric_limits<std::uint32_t>::max();
   if (inFile) {
-    entries_.push_back({static_cast<std::uint32_t>(line),
-                        static_cast<std::uint32_t>(data.data() - begin),
+    entries_.push_back({static_cast<std::uint32_t>(line), static_cast<std::uint32_t>(at - begin),
                         static_cast<std::uint32_t>(data.size())});
   } else {
     entries_.push_back(

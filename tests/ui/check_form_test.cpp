@@ -19,16 +19,27 @@ using kelvaro::GmFinding;
 using kelvaro::GmSeverity;
 using kelvaro::GmVerdict;
 
-const GmFinding kDrumsOff{GmSeverity::Error,
-                          "A1",
-                          2,
-                          15,
-                          3250000,
-                          120,
-                          "channel 11 is a drum part: a GM device plays it as a piano"};
-const GmFinding kReverb{
-    GmSeverity::Warning, "A9", 1, 4, 0, 1, "GS reverb macro: a GM device keeps its own reverb"};
-const GmFinding kTarget{GmSeverity::Info, "A17", 0, 0, 0, 1, "made for a Roland GS device"};
+const GmFinding kDrumsOff{.severity = GmSeverity::Error,
+                          .rule = "A1",
+                          .track = 2,
+                          .message = 15,
+                          .micros = 3250000,
+                          .count = 120,
+                          .text = "channel 11 is a drum part: a GM device plays it as a piano"};
+const GmFinding kReverb{.severity = GmSeverity::Warning,
+                        .rule = "A9",
+                        .track = 1,
+                        .message = 4,
+                        .text = "GS reverb macro: a GM device keeps its own reverb"};
+const GmFinding kTarget{
+    .severity = GmSeverity::Info, .rule = "A17", .text = "made for a Roland GS device"};
+// Notes of several tracks together: a time and no one message.
+const GmFinding kVoices{.severity = GmSeverity::Warning,
+                        .rule = "A16",
+                        .micros = 61500000,
+                        .timeOnly = true,
+                        .count = 3,
+                        .text = "30 notes at once: a GM device must play only 24"};
 
 struct Shown {
   QString verdict;
@@ -100,7 +111,7 @@ class CheckFormTest : public QObject {
   void rowsHoldEachFinding() {
     kelvaro::CheckForm form;
     form.ShowCheck(QStringLiteral("song.mid"),
-                   GmCheck{GmVerdict::NeedsDevice, "GS", {kDrumsOff, kReverb, kTarget}});
+                   GmCheck{GmVerdict::NeedsDevice, "GS", {kDrumsOff, kReverb, kVoices, kTarget}});
     auto* table = form.findChild<kelvaro::FindingsTable*>(QStringLiteral("Findings"));
     QCOMPARE(table->headerItem()->text(0), QStringLiteral("Severity"));
     QCOMPARE(table->headerItem()->text(4), QStringLiteral("What"));
@@ -109,9 +120,10 @@ class CheckFormTest : public QObject {
          "channel 11 is a drum part: a GM device plays it as a piano"},
         {"warning", "A9", "track 1, message 4, 00:00.00", "1",
          "GS reverb macro: a GM device keeps its own reverb"},
+        {"warning", "A16", "01:01.50", "3", "30 notes at once: a GM device must play only 24"},
         {"info", "A17", "the whole file", "1", "made for a Roland GS device"}};
-    QCOMPARE(table->topLevelItemCount(), 3);
-    for (int row = 0; row < 3; ++row) {
+    QCOMPARE(table->topLevelItemCount(), 4);
+    for (int row = 0; row < 4; ++row) {
       for (int column = 0; column < 5; ++column) {
         QCOMPARE(table->topLevelItem(row)->text(column), expected[row][column]);
       }

@@ -292,6 +292,23 @@ class ReportBoxTest : public QObject {
     QVERIFY(s->form.checkForm() == nullptr);
   }
 
+  // A copy gone since the report: the message names it, and the window
+  // shows the file's own check without the copy's.
+  void copyGoneSinceTheReportIsSaidSo() {
+    const auto file = s->write("song.mid", songWith(kGsReset));
+    s->check1()->setChecked(true);
+    s->open(file);
+    const auto copy = kelvaro::NewFileName(file);
+    QVERIFY(std::filesystem::remove(copy));
+    contextAction(s->report(), kCheckAction, true);
+    QCOMPARE(s->dialogs.messages.size(), 1);
+    QVERIFY2(s->dialogs.messages.front().contains(shownPath(copy)),
+             qPrintable(s->dialogs.messages.front()));
+    QVERIFY(s->form.checkForm() != nullptr);
+    QVERIFY(s->form.checkForm()->isVisible());
+    QVERIFY(!s->form.checkForm()->findChild<QWidget*>(QStringLiteral("CopySection"))->isVisible());
+  }
+
   // Esc closes the check window; the next check shows it again; the end
   // keys there end the program.
   void checkWindowKeys() {

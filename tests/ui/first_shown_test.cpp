@@ -94,7 +94,7 @@ class FirstShownTest : public QObject {
     s->clickLyrics();
     QVERIFY(QTest::qWaitForWindowExposed(s->lyrics()));
     QTest::qWait(200);
-    s->form.findChild<QAction*>(QStringLiteral("CheckForGeneralMidi"))->trigger();
+    QVERIFY(s->reportContextAction(QStringLiteral("Check for &General MIDI..."), true) != nullptr);
     kelvaro::CheckForm* check = s->form.checkForm();
     QVERIFY(check != nullptr);
     QVERIFY(QTest::qWaitForWindowExposed(check));

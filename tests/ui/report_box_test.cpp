@@ -5,9 +5,7 @@
 #include <QAction>
 #include <QHelpEvent>
 #include <QLabel>
-#include <QMenu>
 #include <QTest>
-#include <QTimer>
 #include <QToolTip>
 #include <chrono>
 #include <memory>
@@ -59,23 +57,6 @@ QString tipShownOn(kelvaro::TextView* box, std::size_t line) {
   QHelpEvent event(QEvent::ToolTip, at, box->viewport()->mapToGlobal(at));
   QCoreApplication::sendEvent(box->viewport(), &event);
   return QToolTip::isVisible() ? QToolTip::text() : QString();
-}
-
-// The report box's context menu, as shown: its action named text, if any,
-// triggered after the menu closes when trigger is set.
-QAction* contextAction(kelvaro::TextView* box, const QString& text, bool trigger) {
-  QAction* found = nullptr;
-  QTimer::singleShot(0, [&] {
-    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    QVERIFY(menu != nullptr);
-    for (QAction* action : menu->actions()) {
-      if (action->text() == text) found = action;
-    }
-    menu->close();
-  });
-  emit box->customContextMenuRequested(QPoint(5, 5));
-  if (found != nullptr && trigger) found->trigger();
-  return found;
 }
 
 const QString kCheckAction = QStringLiteral("Check for &General MIDI...");
@@ -204,7 +185,7 @@ class ReportBoxTest : public QObject {
                        good ? songWith(kGsReset) : smf::Bytes("not a MIDI file")));
     }
     s->dialogs.messages.clear();
-    QAction* action = contextAction(s->report(), kCheckAction, true);
+    QAction* action = s->reportContextAction(kCheckAction, true);
     QVERIFY(action != nullptr);
     QCOMPARE(action->isEnabled(), enabled);
     QVERIFY(s->dialogs.messages.isEmpty());
@@ -225,13 +206,13 @@ class ReportBoxTest : public QObject {
     s->check1()->setChecked(true);
     std::optional<bool> enabledMidScan;
     s->dialogs.whileQuestionAsked = [&](const QString&) {
-      QAction* action = contextAction(s->report(), kCheckAction, false);
+      QAction* action = s->reportContextAction(kCheckAction, false);
       if (action != nullptr) enabledMidScan = action->isEnabled();
     };
     s->open(file);
     QCOMPARE(s->dialogs.questions.size(), 1);
     QCOMPARE(enabledMidScan, std::optional<bool>(false));
-    QAction* action = contextAction(s->report(), kCheckAction, false);
+    QAction* action = s->reportContextAction(kCheckAction, false);
     QVERIFY(action != nullptr);
     QVERIFY(action->isEnabled());
   }
@@ -248,7 +229,7 @@ class ReportBoxTest : public QObject {
     const auto file = s->write("song.mid", songWith(kGsReset));
     s->check1()->setChecked(writeNewFile);
     s->open(file);
-    contextAction(s->report(), kCheckAction, true);
+    s->reportContextAction(kCheckAction, true);
     kelvaro::CheckForm* form = s->form.checkForm();
     QVERIFY(form != nullptr);
 
@@ -285,7 +266,7 @@ class ReportBoxTest : public QObject {
     const auto file = s->write("song.mid", songWith(kGsReset));
     s->open(file);
     std::filesystem::remove(file);
-    contextAction(s->report(), kCheckAction, true);
+    s->reportContextAction(kCheckAction, true);
     QCOMPARE(s->dialogs.messages.size(), 1);
     QVERIFY2(s->dialogs.messages.front().contains(shownPath(file)),
              qPrintable(s->dialogs.messages.front()));
@@ -300,7 +281,7 @@ class ReportBoxTest : public QObject {
     s->open(file);
     const auto copy = kelvaro::NewFileName(file);
     QVERIFY(std::filesystem::remove(copy));
-    contextAction(s->report(), kCheckAction, true);
+    s->reportContextAction(kCheckAction, true);
     QCOMPARE(s->dialogs.messages.size(), 1);
     QVERIFY2(s->dialogs.messages.front().contains(shownPath(copy)),
              qPrintable(s->dialogs.messages.front()));
@@ -313,13 +294,13 @@ class ReportBoxTest : public QObject {
   // keys there end the program.
   void checkWindowKeys() {
     s->open(s->write("song.mid", songWith(kGsReset)));
-    contextAction(s->report(), kCheckAction, true);
+    s->reportContextAction(kCheckAction, true);
     kelvaro::CheckForm* form = s->form.checkForm();
     QVERIFY(QTest::qWaitForWindowActive(form));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     QVERIFY(!form->isVisible());
     QCOMPARE(s->quits, 0);
-    contextAction(s->report(), kCheckAction, true);
+    s->reportContextAction(kCheckAction, true);
     QCOMPARE(s->form.checkForm(), form);
     QVERIFY(QTest::qWaitForWindowActive(form));
     QTest::keySequence(QApplication::focusWidget(), QKeySequence(Qt::CTRL | Qt::Key_Q));

@@ -75,7 +75,11 @@ std::optional<SysExLines::Message> SysExLines::messageOn(std::size_t line) const
 }
 
 std::size_t SysExLines::memoryBytes() const {
-  std::size_t bytes = entries_.capacity() * sizeof(Entry) + kept_.capacity() * sizeof(std::string);
+  // The deque's blocks and its map of them, about a pointer a block.
+  constexpr std::size_t kBlockBytes = 512;
+  const std::size_t blocks = (entries_.size() * sizeof(Entry) + kBlockBytes - 1) / kBlockBytes;
+  std::size_t bytes =
+      blocks * (kBlockBytes + sizeof(void*)) + kept_.capacity() * sizeof(std::string);
   for (const std::string& data : kept_) bytes += data.capacity();
   return bytes;
 }

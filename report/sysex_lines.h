@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -57,7 +58,9 @@ class SysExLines {
 
   const Entry* find(std::size_t line) const;
 
-  std::vector<Entry> entries_;     // in line order
+  // In line order, kept in blocks: growing never copies the records made
+  // so far, which for a million lines would hold up the scan at once.
+  std::deque<Entry> entries_;
   std::vector<std::string> kept_;  // data that are not the file's
   std::filesystem::path file_;
   std::optional<FileState> state_;

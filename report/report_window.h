@@ -47,6 +47,13 @@ class ReportWindow {
   // Told when the copy's name already holds the copy's bytes: nothing is
   // written.
   virtual void newFileAlreadyThere(const std::filesystem::path&) {}
+  // Told right after a SysEx message's line was added, with the message's
+  // data as that line shows them (the bytes after the F0; a view valid until
+  // the scan goes on). A track walked again after a MIDI port event reports
+  // its messages again, each with its own line. A window that names the
+  // messages later keeps where each one lies; the default keeps nothing, so
+  // a report that is only printed pays one call a message.
+  virtual void sysExReported(std::string_view) {}
   // Lets the user interface process its pending events.
   virtual void yield() = 0;
 };

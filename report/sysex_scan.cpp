@@ -191,8 +191,10 @@ void ScanFile(const std::filesystem::path& currentFileName, MidiFileComponent& m
         } else if (status == kStatusSysEx) {
           ++sysExCount;
           showHeader();
-          buildSysExLine(sysExLine, message, mf1.SysExData());
+          const std::string_view data = mf1.SysExData();
+          buildSysExLine(sysExLine, message, data);
           AddReportLine(window, sysExLine);
+          window.sysExReported(data);
           if (sysExCount == 1 && window.writeNewFileChecked()) {
             mf1.SysExData(systemOn);
             mf1.Operation(kOperationStoreSysEx);

@@ -78,4 +78,39 @@ QPoint MainFormFirstPlace(const FirstPlaceInput& in) {
   return best;
 }
 
+QPoint CheckFormFirstPlace(const CheckPlaceInput& in) {
+  const QSize outer = in.inner.grownBy(in.frame);
+  const QRect& room = in.available;
+  const QPoint wanted(in.mainWindow.right() + 1, in.mainWindow.top());
+
+  // Overlaps change only where an edge of the window meets an edge of the
+  // room or of another window.
+  std::vector<int> lefts = {room.left(), room.right() + 1 - outer.width(), wanted.x()};
+  std::vector<int> tops = {room.top(), room.bottom() + 1 - outer.height(), wanted.y()};
+  for (const QRect& other : {in.mainWindow, in.lyricsWindow}) {
+    lefts.insert(lefts.end(), {other.left() - outer.width(), other.left(),
+                               other.right() + 1 - outer.width(), other.right() + 1});
+    tops.insert(tops.end(), {other.top() - outer.height(), other.top(),
+                             other.bottom() + 1 - outer.height(), other.bottom() + 1});
+  }
+
+  using Score = std::tuple<std::int64_t, int>;
+  QPoint best;
+  Score bestScore{INT64_MAX, INT32_MAX};
+  for (const int left : lefts) {
+    for (const int top : tops) {
+      const QPoint place(clampSpan(left, outer.width(), room.left(), room.width()),
+                         clampSpan(top, outer.height(), room.top(), room.height()));
+      const QRect window(place, outer);
+      const Score score{area(window & in.mainWindow) + area(window & in.lyricsWindow),
+                        (place - wanted).manhattanLength()};
+      if (score < bestScore) {
+        bestScore = score;
+        best = place;
+      }
+    }
+  }
+  return best;
+}
+
 }  // namespace kelvaro

@@ -1,4 +1,4 @@
-// Where the two windows are first shown. The lyrics window takes the top
+// Where the windows are first shown. The lyrics window takes the top
 // centre of its screen. The main window keeps clear of that place: were the
 // lyrics window to open over it, it would hide the main window's controls,
 // and the user would have to move a window to reach them.
@@ -41,5 +41,21 @@ QRect LyricsFormFirstArea(const FirstPlaceInput& in);
 // overlapping that place as little as can be (not at all when the screen has
 // room for both), then as near its designed place as can be.
 QPoint MainFormFirstPlace(const FirstPlaceInput& in);
+
+// What the check window's first place depends on, in the screen's logical
+// pixels.
+struct CheckPlaceInput {
+  QRect available;     // the screen less its panels and docks
+  QSize inner;         // the check window's inner size
+  QMargins frame;      // room kept for its frame
+  QRect mainWindow;    // the main window's outer rectangle
+  QRect lyricsWindow;  // the lyrics window's, or where it will first open
+};
+
+// The check window's outer top-left, inside the available area: covering as
+// little of the other two windows as can be (none of them when the screen
+// has room), then as near the main window's right side, level with its
+// top, as can be.
+QPoint CheckFormFirstPlace(const CheckPlaceInput& in);
 
 }  // namespace kelvaro

@@ -1,5 +1,6 @@
 #include "ui/main_form.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -16,11 +17,13 @@
 #include <optional>
 #include <system_error>
 
+#include "gmcheck/gm_check.h"
 #include "report/sysex_scan.h"
 #include "text/display_text.h"
 #include "ui/activating_click.h"
 #include "ui/app_icon.h"
 #include "ui/busy_look.h"
+#include "ui/check_form.h"
 #include "ui/dialogs.h"
 #include "ui/dropped_file.h"
 #include "ui/end_keys.h"
@@ -29,6 +32,7 @@
 #include "ui/fonts.h"
 #include "ui/lyrics_form.h"
 #include "ui/qt_paths.h"
+#include "ui/sysex_tip.h"
 #include "ui/twips.h"
 #include "ui/ui_loop.h"
 #include "ui/visible_edges.h"
@@ -56,6 +60,16 @@ void useWindowColours(QWidget* widget) {
 // Report lines and the controls above them stay in view.
 constexpr int kMinimumHeightTwips = 1680 + 2400;
 
+// A file checked in a component of its own, opened and closed here.
+GmCheck CheckFile(const std::filesystem::path& file) {
+  MidiFileComponent component;
+  component.FilePath(file);
+  component.Operation(kOperationOpen);
+  GmCheck check = CheckForGm(component);
+  component.Operation(kOperationClose);
+  return check;
+}
+
 }  // namespace
 
 MainForm::MainForm(Dialogs& dialogs, UiLoop& loop)
@@ -67,6 +81,7 @@ MainForm::MainForm(Dialogs& dialogs, UiLoop& loop)
       dialogs_(dialogs),
       loop_(loop),
       reportEncoding_(Text1, encodingChoice_),
+      checkAction_(new QAction(tr("Check for &General MIDI..."), this)),
       newFileLine_(new QLabel(this)) {
   setObjectName(QStringLiteral("MainForm"));
   Command1->setObjectName(QStringLiteral("Command1"));
@@ -143,6 +158,22 @@ MainForm::MainForm(Dialogs& dialogs, UiLoop& loop)
   // The report box takes dropped text as any text box does; dropped files
   // are the window's.
   Text1->viewport()->installEventFilter(this);
+
+  // A SysEx line's tooltip names the whole message, read back from the file
+  // when the pointer rests on it.
+  Text1->setLineToolTip([this](std::size_t line) {
+    const std::optional<SysExLines::Message> message = sysExLines_.messageOn(line);
+    if (!message) return QString();
+    if (!message->error.empty()) return QString::fromStdString(DisplayText(message->error));
+    return SysExTip(message->bytes);
+  });
+  checkAction_->setObjectName(QStringLiteral("CheckForGeneralMidi"));
+  // For the file the report shows, and not while a command runs.
+  checkAction_->setEnabled(false);
+  Text1->addContextAction(checkAction_);
+  connect(Text1, &TextView::contextMenuOpening, this,
+          [this] { checkAction_->setEnabled(!shownFile_.empty() && Accepting()); });
+  connect(checkAction_, &QAction::triggered, this, &MainForm::CheckForGeneralMidi);
 
   auto* openKeys = new QShortcut(QKeySequence::Open, this);
   connect(openKeys, &QShortcut::activated, this, &MainForm::Command2_Click);
@@ -235,6 +266,59 @@ void MainForm::Command1_Click() {
   }
 }
 
+void MainForm::CheckForGeneralMidi() {
+  if (!Accepting() || shownFile_.empty()) return;
+  std::optional<GmCheck> check;
+  std::optional<CopyCheck> copyCheck;
+  const std::filesystem::path copy = NewFileName(shownFile_);
+  {
+    BusyScope busy(busy_);
+    BusyLook look(*this, {Command1, Command2});
+    try {
+      check = CheckFile(shownFile_);
+      if (copyShown_) {
+        GmCheck ofCopy = CheckFile(copy);
+        GmCopyComparison comparison = CompareWithCopy(*check, ofCopy);
+        copyCheck =
+            CopyCheck{QStringFromPath(copy.filename()), std::move(ofCopy), std::move(comparison)};
+      }
+    } catch (const std::exception& e) {
+      // The original's check is still shown when only the copy failed.
+      dialogs_.showMessage(this, QString::fromStdString(DisplayText(e.what())));
+    }
+  }
+  if (!check || loop_.ending()) return;
+  if (!checkForm_) {
+    checkForm_ = std::make_unique<CheckForm>();
+    connect(checkForm_.get(), &CheckForm::endKeysPressed, this, [this] {
+      if (!loop_.ending()) EndProgram();
+    });
+    PlaceCheckForm();
+  }
+  checkForm_->ShowCheck(QStringFromPath(shownFile_.filename()), *check, copyCheck);
+  checkForm_->show();
+  checkForm_->raise();
+  checkForm_->activateWindow();
+}
+
+// Clear of this window and of the lyrics window, where it is or where it
+// will first open.
+void MainForm::PlaceCheckForm() {
+  const QScreen* screenShown = screen();
+  const double dpiX = logicalDpiX();
+  const double dpiY = logicalDpiY();
+  const QMargins frame = FrameAllowance(dpiX, dpiY);
+  const QSize lyricsInner = LyricsForm::InnerSize(dpiX, dpiY);
+  const QRect lyrics =
+      lyricsForm_ && lyricsForm_->isVisible()
+          ? lyricsForm_->frameGeometry()
+          : QRect(LyricsFormFirstPlace(screenShown->geometry(), lyricsInner.width()),
+                  lyricsInner.grownBy(frame));
+  checkForm_->move(
+      CheckFormFirstPlace({screenShown->availableGeometry(), CheckForm::InnerSize(dpiX, dpiY),
+                           frame, frameGeometry(), lyrics}));
+}
+
 void MainForm::mf1_Error(ErrorCode, const std::string& message) {
   Text1->refresh();
   dialogs_.showMessage(this, QString::fromStdString(DisplayText(message)));
@@ -246,6 +330,7 @@ void MainForm::Form_Click() { EndProgram(); }
 // its next yield, before writing anything more.
 void MainForm::EndProgram() {
   if (lyricsForm_) lyricsForm_->hide();
+  if (checkForm_) checkForm_->hide();
   hide();
   loop_.endProgram();
 }
@@ -296,6 +381,15 @@ TextEncoding MainForm::fileEncoding(std::string_view fileBytes) {
 void MainForm::clearReport() {
   Text1->clear();
   reportEncoding_.reset(CurrentFileName);
+  // The component has just read the file whole.
+  shownFile_ = CurrentFileName;
+  sysExLines_.start(shownFile_);
+  copyShown_ = false;
+}
+
+// The line just added is the box's last.
+void MainForm::sysExReported(std::string_view sysExData) {
+  sysExLines_.add(Text1->lineCount() - 1, sysExData, mf1.FileBytes());
 }
 
 void MainForm::appendReport(std::string_view bytes) { Text1->appendFileBytes(bytes); }
@@ -314,6 +408,7 @@ bool MainForm::writeNewFileChecked() {
 // box to close and without a line in the report, which is the file's.
 void MainForm::ShowNewFile() {
   if (!newFileAsked_) return;
+  copyShown_ = true;
   const std::filesystem::path written = NewFileName(CurrentFileName);
   const QString name = QStringFromPath(written.filename());
   newFileLine_->setText(newFileFound_ ? tr("Copy already there: %1").arg(name)

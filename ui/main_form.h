@@ -1,6 +1,8 @@
 // MainForm: the program's first window. Open chooses a MIDI file and writes
 // its SysEx report into the report box; Lyrics shows the file's lyrics in
-// LyricsForm; a click on the window's own surface ends the program.
+// LyricsForm; a click on the window's own surface ends the program. The
+// report box names the SysEx message of a line in its tooltip, and its
+// context menu checks the file shown for General MIDI in CheckForm.
 #pragma once
 
 #include <QString>
@@ -12,18 +14,21 @@
 
 #include "midifile/midi_file_component.h"
 #include "report/report_window.h"
+#include "report/sysex_lines.h"
 #include "ui/encoding_menu.h"
 #include "ui/run_progress.h"
 #include "ui/surface_click.h"
 #include "ui/text_box_encoding.h"
 #include "ui/text_view.h"
 
+class QAction;
 class QCheckBox;
 class QLabel;
 class QPushButton;
 
 namespace kelvaro {
 
+class CheckForm;
 class Dialogs;
 class LyricsForm;
 class UiLoop;
@@ -39,6 +44,8 @@ class MainForm : public QWidget, private ReportWindow {
   const std::filesystem::path& currentFileName() const { return CurrentFileName; }
   // Absent until the first Lyrics command.
   LyricsForm* lyricsForm() const { return lyricsForm_.get(); }
+  // Absent until the first check for General MIDI.
+  CheckForm* checkForm() const { return checkForm_.get(); }
 
   // Opens a file as if it had been chosen with Open (a file given on the
   // command line).
@@ -62,6 +69,11 @@ class MainForm : public QWidget, private ReportWindow {
   void Command1_Click();
   void Command2_Click();
   void mf1_Error(ErrorCode code, const std::string& message);
+  // "Check for General MIDI...": the file the report shows, and the copy the
+  // report wrote of it, checked in components of their own; the result in
+  // CheckForm.
+  void CheckForGeneralMidi();
+  void PlaceCheckForm();
 
   void ScanChosenFile(const std::filesystem::path& file);
   bool AcceptDrag(QDropEvent* event);
@@ -80,6 +92,7 @@ class MainForm : public QWidget, private ReportWindow {
   bool writeNewFileChecked() override;
   bool replaceExistingFile(const std::filesystem::path& file) override;
   void newFileAlreadyThere(const std::filesystem::path& file) override;
+  void sysExReported(std::string_view data) override;
   void yield() override;
 
   QPushButton* Command1;
@@ -95,7 +108,14 @@ class MainForm : public QWidget, private ReportWindow {
   EncodingChoice encodingChoice_;     // shared with the lyrics window
   TextBoxEncoding reportEncoding_;
   std::unique_ptr<LyricsForm> lyricsForm_;
-  bool busy_ = false;  // a scan or an extraction is running
+  std::unique_ptr<CheckForm> checkForm_;
+  QAction* checkAction_;
+  // The file whose report the box shows, and the SysEx messages its lines
+  // show; empty before a first report.
+  std::filesystem::path shownFile_;
+  SysExLines sysExLines_;
+  bool copyShown_ = false;  // the report wrote its copy, or found it there
+  bool busy_ = false;       // a scan or an extraction is running
   RunProgress progress_;
   int tracksStarted_ = 0;  // by the running scan
   SurfaceClick surfaceClick_;

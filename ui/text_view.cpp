@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFontMetrics>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -10,6 +11,7 @@
 #include <QScrollBar>
 #include <QTextBoundaryFinder>
 #include <QTimer>
+#include <QToolTip>
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -147,6 +149,7 @@ void TextView::copy() const {
 }
 
 QMenu* TextView::createStandardContextMenu() {
+  emit contextMenuOpening();
   auto* menu = new QMenu(this);
   QAction* copyAction = menu->addAction(tr("&Copy"), this, &TextView::copy);
   copyAction->setShortcut(QKeySequence::Copy);
@@ -265,6 +268,32 @@ void TextView::resizeEvent(QResizeEvent* event) {
 }
 
 void TextView::scrollContentsBy(int, int) { viewport()->update(); }
+
+QRect TextView::lineRect(std::size_t line) const {
+  const qint64 row = static_cast<qint64>(line) - verticalScrollBar()->value();
+  const qint64 top = std::clamp<qint64>(row * lineHeight(), INT_MIN / 2, INT_MAX / 2);
+  return {0, static_cast<int>(top), viewport()->width(), lineHeight()};
+}
+
+bool TextView::viewportEvent(QEvent* event) {
+  if (event->type() != QEvent::ToolTip || !lineToolTip_) {
+    return QAbstractScrollArea::viewportEvent(event);
+  }
+  const auto* help = static_cast<QHelpEvent*>(event);
+  const int row = help->pos().y() / lineHeight();
+  const qint64 line = static_cast<qint64>(verticalScrollBar()->value()) + row;
+  const QString tip =
+      help->pos().y() >= 0 ? lineToolTip(static_cast<std::size_t>(line)) : QString();
+  if (tip.isEmpty()) {
+    QToolTip::hideText();
+    event->ignore();
+  } else {
+    // The tip goes when the pointer leaves the line.
+    QToolTip::showText(help->globalPos(), tip, viewport(),
+                       lineRect(static_cast<std::size_t>(line)));
+  }
+  return true;
+}
 
 TextView::Place TextView::placeAt(const QPoint& point) const {
   const int row = point.y() < 0 ? -1 - (-point.y() - 1) / lineHeight() : point.y() / lineHeight();

@@ -15,6 +15,7 @@
 #include <QList>
 #include <QString>
 #include <QTextLayout>
+#include <functional>
 #include <memory>
 #include <string_view>
 #include <unordered_map>
@@ -80,9 +81,25 @@ class TextView : public QAbstractScrollArea {
   // The caret at place; with keepAnchor the selection runs from the anchor.
   void setCaret(Place place, bool keepAnchor = false);
   void copy() const;
-  // Copy and Select All, then the actions added, for a context menu.
+  // Copy and Select All, then the actions added, for a context menu; the
+  // actions' owners learn first (contextMenuOpening), to set their state.
   QMenu* createStandardContextMenu();
   void addContextAction(QAction* action) { contextActions_.append(action); }
+  // The tooltip of the line under the pointer: asked only when the pointer
+  // rests on a line, with that line; an empty text shows none.
+  void setLineToolTip(std::function<QString(std::size_t line)> toolTip) {
+    lineToolTip_ = std::move(toolTip);
+  }
+  // The tooltip of a line, empty for none.
+  QString lineToolTip(std::size_t line) const {
+    return lineToolTip_ && line < text_.lineCount() ? lineToolTip_(line) : QString();
+  }
+  // Where a line is drawn, in the viewport's coordinates, across the whole
+  // viewport; outside it when the line is scrolled away.
+  QRect lineRect(std::size_t line) const;
+
+ signals:
+  void contextMenuOpening();
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -96,6 +113,7 @@ class TextView : public QAbstractScrollArea {
   void focusOutEvent(QFocusEvent* event) override;
   void changeEvent(QEvent* event) override;
   void scrollContentsBy(int dx, int dy) override;
+  bool viewportEvent(QEvent* event) override;
 
  private:
   void append(std::string_view bytes, BoxText::Kind kind);
@@ -126,6 +144,7 @@ class TextView : public QAbstractScrollArea {
   QElapsedTimer sinceRefresh_;
   mutable std::unordered_map<std::size_t, std::unique_ptr<QTextLayout>> layouts_;
   QList<QAction*> contextActions_;
+  std::function<QString(std::size_t)> lineToolTip_;
 };
 
 }  // namespace kelvaro

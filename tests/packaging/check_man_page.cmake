@@ -35,7 +35,7 @@ endforeach()
 
 # What only the page tells.
 foreach(topic "Encoding" "Automatic" "Write new file?" "Lyrics" "Open" "==> PATH <=="
-    "All MIDI files" "standard input" "Windows-1252")
+    "All MIDI files" "standard input" "Windows-1252" "Check for General MIDI...")
   string(FIND "${page}" "${topic}" at)
   if(at EQUAL -1)
     list(APPEND failures "the page does not speak of '${topic}'")

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "report/report_window.h"
@@ -22,6 +23,9 @@ struct FakeReportWindow : kelvaro::ReportWindow {
   std::vector<std::string> textsWhenEncodingAsked;
 
   kelvaro::TextEncoding encoding;  // the one the text reads in
+  // Each SysEx the scan reported: the line it was told of (the report's
+  // last, counted from 0) and the data.
+  std::vector<std::pair<std::size_t, std::string>> sysExReports;
 
   kelvaro::TextEncoding fileEncoding(std::string_view fileBytes) override {
     textsWhenEncodingAsked.push_back(text);
@@ -42,6 +46,14 @@ struct FakeReportWindow : kelvaro::ReportWindow {
     ownTexts.emplace_back(utf8);
   }
   bool writeNewFileChecked() override { return checked; }
+  void sysExReported(std::string_view data) override {
+    std::size_t lastLine = 0;
+    for (std::size_t at = text.find("\r\n"); at != std::string::npos;
+         at = text.find("\r\n", at + 2)) {
+      ++lastLine;
+    }
+    sysExReports.emplace_back(lastLine, data);
+  }
   void yield() override {
     ++yields;
     if (onYield) onYield(*this);

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "headless_main.h"
+#include "ui/check_form.h"
 #include "ui/lyrics_form.h"
 #include "ui/twips.h"
 
@@ -128,6 +129,51 @@ class FirstPlaceTest : public QObject {
     const QRect lyrics = kelvaro::LyricsFormFirstArea(in);
     QVERIFY(place.x() + in.mainInner.grownBy(in.frame).width() <= lyrics.left());
     QCOMPARE(place.y(), in.designed.y());
+  }
+
+  // The check window beside the main and lyrics windows where they first
+  // open, or where the user has moved the lyrics window: inside the
+  // available area, and over every place there, covering the least of the
+  // two; none of them where the screen has room for all three.
+  void checkWindowKeepsClearOfTheOtherTwo_data() {
+    QTest::addColumn<QSize>("logical");
+    QTest::addColumn<double>("dpi");
+    QTest::addColumn<QRect>("lyricsMoved");  // null: where it first opens
+    QTest::addColumn<bool>("roomForAll");
+    QTest::newRow("1024x768") << QSize(1024, 768) << 96.0 << QRect() << false;
+    QTest::newRow("1280x900") << QSize(1280, 900) << 96.0 << QRect() << false;
+    QTest::newRow("1366x768") << QSize(1366, 768) << 96.0 << QRect() << false;
+    QTest::newRow("1920x1080 at 144 DPI") << QSize(1280, 720) << 96.0 << QRect() << false;
+    QTest::newRow("1920x1080") << QSize(1920, 1080) << 96.0 << QRect() << true;
+    QTest::newRow("3840x2160 at 192 DPI") << QSize(3840, 2160) << 192.0 << QRect() << true;
+    QTest::newRow("1920x1080, lyrics moved to the right")
+        << QSize(1920, 1080) << 96.0 << QRect(1300, 500, 600, 450) << true;
+  }
+  void checkWindowKeepsClearOfTheOtherTwo() {
+    QFETCH(QSize, logical);
+    QFETCH(double, dpi);
+    QFETCH(QRect, lyricsMoved);
+    QFETCH(bool, roomForAll);
+    const kelvaro::FirstPlaceInput windows = windowsOn(logical, dpi);
+    const QRect main(kelvaro::MainFormFirstPlace(windows),
+                     windows.mainInner.grownBy(windows.frame));
+    const QRect lyrics = lyricsMoved.isNull() ? kelvaro::LyricsFormFirstArea(windows) : lyricsMoved;
+    const kelvaro::CheckPlaceInput in{windows.available, kelvaro::CheckForm::InnerSize(dpi, dpi),
+                                      windows.frame, main, lyrics};
+    const QSize outer = in.inner.grownBy(in.frame);
+    const QRect window(kelvaro::CheckFormFirstPlace(in), outer);
+    QVERIFY(in.available.contains(window));
+
+    std::int64_t least = INT64_MAX;
+    for (int top = in.available.top(); top + outer.height() - 1 <= in.available.bottom(); ++top) {
+      for (int left = in.available.left(); left + outer.width() - 1 <= in.available.right();
+           ++left) {
+        const QRect at(QPoint(left, top), outer);
+        least = std::min(least, overlap(at, main) + overlap(at, lyrics));
+      }
+    }
+    QCOMPARE(overlap(window, main) + overlap(window, lyrics), least);
+    QCOMPARE(least == 0, roomForAll);
   }
 };
 

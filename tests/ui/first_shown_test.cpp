@@ -5,7 +5,9 @@
 // window's buttons, and where the screen has room for both, none of the main
 // window. On a real display, a click on the main window while the lyrics
 // window is in front, delivered by the X server through the window manager,
-// only brings the main window forward.
+// only brings the main window forward. The check window opens clear of both
+// where the screen has room for all three.
+#include <QAction>
 #include <QCheckBox>
 #include <QGuiApplication>
 #include <QProcess>
@@ -17,6 +19,8 @@
 #include <optional>
 
 #include "headless_main.h"
+#include "ui/check_form.h"
+#include "ui/first_place.h"
 #include "window_session.h"
 
 namespace {
@@ -79,6 +83,51 @@ class FirstShownTest : public QObject {
         screen->availableGeometry().width() >= lyrics.right() + 1 + main.width() ||
         screen->availableGeometry().height() >= lyrics.bottom() + 1 + main.height();
     if (roomForBoth) QVERIFY(!lyrics.intersects(main));
+    QCOMPARE(s->quits, 0);
+  }
+
+  void checkWindowLeavesTheOtherTwoClear() {
+    auto s = std::make_unique<WindowSession>();
+    s->form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&s->form));
+    s->open(s->write("song.mid", smf::file(1, 480, {smf::Track().tempo(0).endOfTrack()})));
+    s->clickLyrics();
+    QVERIFY(QTest::qWaitForWindowExposed(s->lyrics()));
+    QTest::qWait(200);
+    QVERIFY(s->reportContextAction(QStringLiteral("Check for &General MIDI..."), true) != nullptr);
+    kelvaro::CheckForm* check = s->form.checkForm();
+    QVERIFY(check != nullptr);
+    QVERIFY(QTest::qWaitForWindowExposed(check));
+    QTest::qWait(200);  // framed by the window manager
+
+    const QRect main = s->form.frameGeometry();
+    const QRect lyrics = s->lyrics()->frameGeometry();
+    const QRect shown = check->frameGeometry();
+    const QRect room = check->screen()->availableGeometry();
+    qInfo("main %d,%d %dx%d; lyrics %d,%d %dx%d; check %d,%d %dx%d", main.x(), main.y(),
+          main.width(), main.height(), lyrics.x(), lyrics.y(), lyrics.width(), lyrics.height(),
+          shown.x(), shown.y(), shown.width(), shown.height());
+    QVERIFY(room.contains(shown) || shown.height() > room.height());
+    // Whether the screen has room for the check window beside the other two
+    // where they are: at its size framed, or with the room the program keeps
+    // for a frame it does not know yet, whichever is larger.
+    const QSize placed =
+        check->size().grownBy(kelvaro::FrameAllowance(check->logicalDpiX(), check->logicalDpiY()));
+    const QSize size = shown.size().expandedTo(placed);
+    bool roomForAll = false;
+    for (int top = room.top(); !roomForAll && top + size.height() - 1 <= room.bottom(); top += 4) {
+      for (int left = room.left(); left + size.width() - 1 <= room.right(); left += 4) {
+        const QRect at(QPoint(left, top), size);
+        if (!at.intersects(main) && !at.intersects(lyrics)) {
+          roomForAll = true;
+          break;
+        }
+      }
+    }
+    if (roomForAll) {
+      QVERIFY(!shown.intersects(main));
+      QVERIFY(!shown.intersects(lyrics));
+    }
     QCOMPARE(s->quits, 0);
   }
 

@@ -2,10 +2,13 @@
 // dialogs answered by the test, and a record of the program's end.
 #pragma once
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <filesystem>
 #include <string>
 
@@ -52,6 +55,22 @@ struct WindowSession {
   std::filesystem::path write(const std::string& name, const smf::Bytes& bytes) const {
     smf::writeFile(dir / name, bytes);
     return dir / name;
+  }
+  // The report box's context menu, as the user opens it: its action named
+  // text, if any, triggered once the menu has closed when trigger is set.
+  QAction* reportContextAction(const QString& text, bool trigger) {
+    QAction* found = nullptr;
+    QTimer::singleShot(0, [&] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      QVERIFY(menu != nullptr);
+      for (QAction* action : menu->actions()) {
+        if (action->text() == text) found = action;
+      }
+      menu->close();
+    });
+    emit report()->customContextMenuRequested(QPoint(5, 5));
+    if (found != nullptr && trigger) found->trigger();
+    return found;
   }
   kelvaro::LyricsForm* lyrics() const { return form.lyricsForm(); }
   kelvaro::TextView* lyricsText() const {

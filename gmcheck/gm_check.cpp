@@ -34,6 +34,7 @@
 #include "midifile/tempo_map.h"
 #include "midifile/track_index.h"
 #include "sysex/sysex_name.h"
+#include "text/reuse_pool.h"
 
 namespace kelvaro {
 namespace {
@@ -184,10 +185,10 @@ struct Evidence {
   std::uint64_t gs = 0, sc88 = 0, xg = 0, mt32 = 0, yamahaKeyboard = 0, gm2 = 0;
 };
 
-// The tables a track's walk fills by slot and key, kept for the thread's
-// next check and left clean (each entry the walk touched is reset): a
-// collection checks thousands of files, and clearing half a megabyte for
-// each would cost more than reading a small one.
+// The tables a track's walk fills by slot and key, kept for the next check
+// and left clean (each entry the walk touched is reset): a collection checks
+// thousands of files, and clearing half a megabyte for each would cost more
+// than reading a small one.
 struct Scratch {
   std::vector<KeyNotes> keyNotes = std::vector<KeyNotes>(kSlots * 128);
   std::vector<std::uint8_t> sounding = std::vector<std::uint8_t>(kSlots * 128);
@@ -200,9 +201,9 @@ struct Scratch {
   }
 };
 
-Scratch& ThreadScratch() {
-  thread_local Scratch scratch;
-  return scratch;
+ReusePool<Scratch>& Scratches() {
+  static ReusePool<Scratch> scratches;
+  return scratches;
 }
 
 class Checker {
@@ -267,7 +268,7 @@ class Checker {
 
   // Each track's notes by slot and key, gathered in one table reused from
   // track to track, then kept as a list.
-  Scratch& scratch_ = ThreadScratch();
+  const ReusePool<Scratch>::Lease scratch_ = Scratches().borrow();
   std::vector<std::uint16_t> touched_;
   struct TrackNotes {
     std::uint16_t slotKey;
@@ -386,8 +387,8 @@ struct Checker::Walk {
       : checker(c),
         track(t),
         bytes(reinterpret_cast<const std::uint8_t*>(c.file_.FileBytes().data())),
-        keyNotes(c.scratch_.keyNotes.data()),
-        soundingKeys(c.scratch_.sounding.data()),
+        keyNotes(c.scratch_->keyNotes.data()),
+        soundingKeys(c.scratch_->sounding.data()),
         windowTicks(c.windowTicks_),
         windowEnd(c.windowTicks_),
         sums(c.windowSums_.data()),
@@ -577,7 +578,7 @@ void Checker::walkTrack(int track) {
   try {
     file_.VisitTrack(track, walk);
   } catch (...) {
-    scratch_.clean(touched_);
+    scratch_->clean(touched_);
     throw;
   }
   walk.finish();
@@ -590,12 +591,12 @@ void Checker::endTrack(int track) {
   std::vector<TrackNotes>& notes = trackNotes_[static_cast<std::size_t>(track - 1)];
   notes.reserve(touched_.size());
   for (const std::uint16_t index : touched_) {
-    const KeyNotes& group = scratch_.keyNotes[index];
+    const KeyNotes& group = scratch_->keyNotes[index];
     notes.push_back({index, group});
     const Place last{track, group.lastMessage, group.lastTick};
     if (earlier(lastNote_, last)) lastNote_ = last;
   }
-  scratch_.clean(touched_);
+  scratch_->clean(touched_);
 }
 
 std::string nrpnText(int msb, int lsb) {

@@ -8,12 +8,14 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
 #include "text/codec.h"
 #include "text/reading_likelihood.h"
 #include "text/reading_oddities.h"
+#include "text/reuse_pool.h"
 #include "text/text_decoder.h"
 #include "text/text_statistics.h"
 #include "text/utf16_text.h"
@@ -40,19 +42,24 @@ bool looksLikeText(std::string_view bytes) {
   });
 }
 
-// One detector a thread, reset between texts: making one builds all its
-// probers, which costs more than a short text's whole guess.
+// Detectors reused from guess to guess, reset between texts: making one
+// builds all its probers, which costs more than a short text's whole guess.
+struct Detector {
+  uchardet_t handle = uchardet_new();
+  Detector() = default;
+  Detector(const Detector&) = delete;
+  Detector& operator=(const Detector&) = delete;
+  ~Detector() { uchardet_delete(handle); }
+};
+
 std::string detectorAnswer(std::string_view bytes) {
-  struct Detector {
-    uchardet_t handle = uchardet_new();
-    ~Detector() { uchardet_delete(handle); }
-  };
-  thread_local Detector detector;
-  uchardet_reset(detector.handle);
+  static ReusePool<Detector> detectors;
+  const auto detector = detectors.borrow();
+  uchardet_reset(detector->handle);
   std::string answer;
-  if (uchardet_handle_data(detector.handle, bytes.data(), bytes.size()) == 0) {
-    uchardet_data_end(detector.handle);
-    answer = uchardet_get_charset(detector.handle);
+  if (uchardet_handle_data(detector->handle, bytes.data(), bytes.size()) == 0) {
+    uchardet_data_end(detector->handle);
+    answer = uchardet_get_charset(detector->handle);
   }
   return answer;
 }
@@ -129,13 +136,18 @@ const TextEncoding& candidateEncoding(std::size_t candidate) {
   return encodings[candidate];
 }
 
-// The system's converter of a two-byte candidate, one a thread, opened the
-// first time it reads: opening one costs more than reading a short text.
-Codec& converterOf(std::size_t candidate) {
-  thread_local std::array<std::unique_ptr<Codec>, kCandidateCount> converters;
-  std::unique_ptr<Codec>& converter = converters[candidate];
-  if (!converter) converter = std::make_unique<Codec>(std::string(kGuessable[candidate]));
-  return *converter;
+// The system's converter of a two-byte candidate, opened the first time it
+// reads and reused: opening one costs more than reading a short text.
+ReusePool<Codec>::Lease converterOf(std::size_t candidate) {
+  static const std::array<std::unique_ptr<ReusePool<Codec>>, kCandidateCount> pools = [] {
+    std::array<std::unique_ptr<ReusePool<Codec>>, kCandidateCount> made;
+    for (std::size_t i = 0; i < kCandidateCount; ++i) {
+      made[i] = std::make_unique<ReusePool<Codec>>(
+          [i] { return std::make_unique<Codec>(std::string(kGuessable[i])); });
+    }
+    return made;
+  }();
+  return pools[candidate]->borrow();
 }
 
 // A single-byte code page without tone marks, each upper byte's UTF-8 worked
@@ -226,7 +238,7 @@ std::optional<std::string> cleanReading(std::string_view bytes, std::size_t cand
     }
     if (holding) AppendUtf8(utf8, held);
   } else {
-    if (converterOf(candidate).decode(bytes, utf8) != 0) return std::nullopt;
+    if (converterOf(candidate)->decode(bytes, utf8) != 0) return std::nullopt;
   }
   for (std::size_t i = 0; i + 1 < utf8.size(); ++i) {
     const auto b0 = static_cast<unsigned char>(utf8[i]);
@@ -256,14 +268,20 @@ constexpr std::pair<std::string_view, std::string_view> kWindowsSiblings[] = {
 std::string encodingOfAnswerUncached(const std::string& answer);
 
 // The detector names a few encodings over and over: each one's meaning is
-// worked out once a thread (it asks the converter).
+// worked out once (it asks the converter).
 std::string encodingOfAnswer(const std::string& answer) {
-  thread_local std::vector<std::pair<std::string, std::string>> known;
-  for (const auto& [name, encoding] : known) {
-    if (name == answer) return encoding;
+  static std::mutex mutex;
+  static std::vector<std::pair<std::string, std::string>> known;
+  {
+    const std::lock_guard lock(mutex);
+    for (const auto& [name, encoding] : known) {
+      if (name == answer) return encoding;
+    }
   }
-  known.emplace_back(answer, encodingOfAnswerUncached(answer));
-  return known.back().second;
+  std::string encoding = encodingOfAnswerUncached(answer);
+  const std::lock_guard lock(mutex);
+  known.emplace_back(answer, encoding);
+  return encoding;
 }
 
 std::string encodingOfAnswerUncached(const std::string& answer) {
@@ -556,12 +574,17 @@ TextEncoding GuessTextEncoding(const FileText& text) {
   if (scored.empty()) return Windows1252Encoding();
   const std::size_t best = std::min_element(scored.begin(), scored.end(), lowest)->shown;
   if (best == kWestern) return Windows1252Encoding();
-  // What the converter knows of the winner (its lead bytes), asked once a
-  // thread for each.
-  thread_local std::array<std::optional<TextEncoding>, kCandidateCount> found;
-  if (!found[best]) {
-    found[best] = FindEncoding(kGuessable[best]).value_or(Windows1252Encoding());
+  // What the converter knows of the winner (its lead bytes), asked once
+  // for each.
+  static std::mutex mutex;
+  static std::array<std::optional<TextEncoding>, kCandidateCount> found;
+  {
+    const std::lock_guard lock(mutex);
+    if (found[best]) return *found[best];
   }
+  TextEncoding encoding = FindEncoding(kGuessable[best]).value_or(Windows1252Encoding());
+  const std::lock_guard lock(mutex);
+  if (!found[best]) found[best] = encoding;
   return *found[best];
 }
 

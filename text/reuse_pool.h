@@ -17,9 +17,9 @@ namespace kelvaro {
 template <typename T>
 class ReusePool {
  public:
-  explicit ReusePool(std::function<std::unique_ptr<T>()> make = [] {
-    return std::make_unique<T>();
-  }) : make_(std::move(make)) {}
+  explicit ReusePool(std::function<std::unique_ptr<T>()> make =
+                         [] { return std::make_unique<T>(); })
+      : make_(std::move(make)) {}
   ReusePool(const ReusePool&) = delete;
   ReusePool& operator=(const ReusePool&) = delete;
 

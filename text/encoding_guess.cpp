@@ -9,6 +9,7 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <vector>
 
@@ -46,7 +47,9 @@ bool looksLikeText(std::string_view bytes) {
 // builds all its probers, which costs more than a short text's whole guess.
 struct Detector {
   uchardet_t handle = uchardet_new();
-  Detector() = default;
+  Detector() {
+    if (handle == nullptr) throw std::bad_alloc();
+  }
   Detector(const Detector&) = delete;
   Detector& operator=(const Detector&) = delete;
   ~Detector() { uchardet_delete(handle); }

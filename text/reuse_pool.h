@@ -6,6 +6,7 @@
 // MinGW builds.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -38,6 +39,8 @@ class ReusePool {
     std::unique_ptr<T> item_;
   };
 
+  // Fails as making an object fails (std::bad_alloc when memory is short);
+  // giving it back never does: room for every object made is kept.
   Lease borrow() {
     {
       const std::lock_guard lock(mutex_);
@@ -46,19 +49,28 @@ class ReusePool {
         free_.pop_back();
         return Lease(*this, std::move(item));
       }
+      free_.reserve(made_ + 1);
+      ++made_;
     }
-    return Lease(*this, make_());
+    try {
+      return Lease(*this, make_());
+    } catch (...) {
+      const std::lock_guard lock(mutex_);
+      --made_;
+      throw;
+    }
   }
 
  private:
-  void giveBack(std::unique_ptr<T> item) {
+  void giveBack(std::unique_ptr<T> item) noexcept {
     const std::lock_guard lock(mutex_);
     free_.push_back(std::move(item));
   }
 
   std::function<std::unique_ptr<T>()> make_;
   std::mutex mutex_;
-  std::vector<std::unique_ptr<T>> free_;
+  std::vector<std::unique_ptr<T>> free_;  // capacity for every object made
+  std::size_t made_ = 0;
 };
 
 }  // namespace kelvaro

@@ -155,12 +155,11 @@ struct Segment {
   Place from;
   bool drums = false;
   DrumCause cause = DrumCause::Default;
-  std::uint8_t program = 0;
 };
 
 // What a channel is until something changes it: channel 10 a drum part,
 // the others melodic.
-Segment defaultSegment(int slot) { return {Place{}, isDrumChannel(slot), DrumCause::Default, 0}; }
+Segment defaultSegment(int slot) { return {Place{}, isDrumChannel(slot), DrumCause::Default}; }
 
 // The notes one track plays on one key of one slot: how many, and the
 // first and the last (message and tick; the track is the list's).
@@ -235,7 +234,7 @@ class Checker {
   void sysEx(const Place& place, int port, std::string_view bytes);
   void escape(const Place& place, std::string_view data);
   void replayChanges();
-  void applyProgram(const Change& change, struct ChannelState& state);
+  void applyProgram(const Change& change, Mode mode, struct ChannelState& state);
   std::uint8_t programAt(int slot, const Place& place) const;
   void judgeNotes();
   void judgeNote(int slot, int key, const Segment& segment, const Place& first,
@@ -282,7 +281,6 @@ class Checker {
 
   // Notes sounding at once: exact within the track being walked, and a
   // bound across tracks by window.
-  std::uint32_t tickMost_ = 0;  // the most at the tick being read
   std::uint32_t trackMost_ = 0;
   std::uint32_t sumOfTrackMost_ = 0;
   std::uint64_t windowTicks_ = 1;
@@ -299,12 +297,10 @@ class Checker {
   std::array<ChannelNotes, kSlots> melodicTen_{};   // A5, channel 10 made melodic
   std::array<Tally, 128> drumKeys_{};               // A6, by key
   std::array<std::vector<std::pair<Place, std::uint8_t>>, kSlots> programs_;  // for the words
-  std::vector<std::vector<bool>> rewalk_;  // by track, the slots judged note by note
-  Mode mode_ = Mode::None;                 // the system set by the last reset replayed
 };
 
 struct ChannelState {
-  std::uint8_t msb = 0, lsb = 0, program = 0;
+  std::uint8_t msb = 0, lsb = 0;
   bool drums = false;
   DrumCause cause = DrumCause::Default;
 };
@@ -872,7 +868,7 @@ void Checker::replayChanges() {
     const Segment last = timeline.empty() ? defaultSegment(slot) : timeline.back();
     if (last.drums != state.drums || last.cause != state.cause) {
       if (timeline.empty()) timeline.push_back(last);
-      timeline.push_back({place, state.drums, state.cause, state.program});
+      timeline.push_back({place, state.drums, state.cause});
     }
   };
   // A bank is selected by the controllers but takes effect at the
@@ -907,8 +903,7 @@ void Checker::replayChanges() {
         }
         break;
       case Kind::Program:
-        mode_ = mode;
-        applyProgram(change, state);
+        applyProgram(change, mode, state);
         mark(change.slot, change.place);
         programs_[change.slot].emplace_back(change.place, change.a);
         if (!state.drums &&
@@ -929,18 +924,17 @@ void Checker::replayChanges() {
   }
 }
 
-void Checker::applyProgram(const Change& change, ChannelState& state) {
+void Checker::applyProgram(const Change& change, Mode mode, ChannelState& state) {
   const int slot = change.slot;
   const int program = change.a;
-  state.program = change.a;
   // Banks that make a part a drum part, in the systems that have them. A
   // file that sends no reset does not say which: MSB 127 is a drum kit on
   // XG and an MT-32 sound on GS, so it is taken for neither.
-  const bool xgLike = mode_ == Mode::Xg || mode_ == Mode::None;
-  if (mode_ == Mode::Xg && (state.msb == 127 || state.msb == 126)) {
+  const bool xgLike = mode == Mode::Xg || mode == Mode::None;
+  if (mode == Mode::Xg && (state.msb == 127 || state.msb == 126)) {
     state.drums = true;
     state.cause = DrumCause::XgBank;
-  } else if (mode_ == Mode::Gm2 && state.msb == 120) {
+  } else if (mode == Mode::Gm2 && state.msb == 120) {
     state.drums = true;
     state.cause = DrumCause::Gm2Bank;
   } else if (state.cause == DrumCause::XgBank || state.cause == DrumCause::Gm2Bank) {
@@ -962,7 +956,7 @@ void Checker::applyProgram(const Change& change, ChannelState& state) {
         .tally.add(change.place);
     return;
   }
-  if (state.msb == 0 && (state.lsb == 0 || isGsInstrumentMap(mode_, state.lsb))) return;
+  if (state.msb == 0 && (state.lsb == 0 || isGsInstrumentMap(mode, state.lsb))) return;
   const std::string gmName(GmInstrumentName(program));
   std::string what;
   GmSeverity severity = GmSeverity::Warning;
@@ -970,7 +964,7 @@ void Checker::applyProgram(const Change& change, ChannelState& state) {
     what =
         "is an XG sound effect voice: a GM device plays " + gmName + " instead, an unrelated sound";
     severity = GmSeverity::Error;
-  } else if ((state.msb == 127 || state.msb == 126) && mode_ == Mode::None) {
+  } else if ((state.msb == 127 || state.msb == 126) && mode == Mode::None) {
     what =
         "is a drum kit on XG devices and an MT-32 sound on GS ones (the file sends no reset "
         "to say which): a GM device plays " +
@@ -1022,7 +1016,8 @@ void Checker::judgeNote(int slot, int key, const Segment& segment, const Place& 
 // no change falls inside is judged whole; the others by a second walk of
 // their track.
 void Checker::judgeNotes() {
-  rewalk_.assign(trackNotes_.size(), {});
+  // By track, the slots whose notes are judged one by one.
+  std::vector<std::vector<bool>> rewalk(trackNotes_.size());
   for (std::size_t t = 0; t < trackNotes_.size(); ++t) {
     for (const TrackNotes& group : trackNotes_[t]) {
       const int slot = group.slotKey >> 7;
@@ -1040,16 +1035,16 @@ void Checker::judgeNotes() {
                            [this](const Place& p, const Segment& s) { return earlier(p, s.from); });
       const Segment& segment = *std::prev(after);
       if (after != timeline.end() && earlier(after->from, last)) {
-        if (rewalk_[t].empty()) rewalk_[t].assign(kSlots, false);
-        rewalk_[t][slot] = true;
+        if (rewalk[t].empty()) rewalk[t].assign(kSlots, false);
+        rewalk[t][slot] = true;
         continue;
       }
       judgeNote(slot, key, segment, first, group.notes.count);
     }
     trackNotes_[t] = {};
   }
-  for (std::size_t t = 0; t < rewalk_.size(); ++t) {
-    if (!rewalk_[t].empty()) rewalkTrack(static_cast<int>(t) + 1, rewalk_[t]);
+  for (std::size_t t = 0; t < rewalk.size(); ++t) {
+    if (!rewalk[t].empty()) rewalkTrack(static_cast<int>(t) + 1, rewalk[t]);
   }
 }
 

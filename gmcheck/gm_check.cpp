@@ -167,6 +167,10 @@ struct KeyNotes {
   std::uint32_t count = 0;
   std::uint32_t firstMessage = 0;
   std::uint32_t lastMessage = 0;
+  // Of this key's notes, how many sound now (the walk's; in the padding).
+  // Not a byte: a store through a byte may change anything, and the walk
+  // would read its own state again after each.
+  std::uint32_t sounding = 0;
   std::uint64_t firstTick = 0;
   std::uint64_t lastTick = 0;
 };
@@ -190,11 +194,9 @@ struct Evidence {
 // than reading a small one.
 struct Scratch {
   std::vector<KeyNotes> keyNotes = std::vector<KeyNotes>(kSlots * 128);
-  std::vector<std::uint8_t> sounding = std::vector<std::uint8_t>(kSlots * 128);
   void clean(std::vector<std::uint16_t>& touched) {
     for (const std::uint16_t index : touched) {
       keyNotes[index] = KeyNotes{};
-      sounding[index] = 0;
     }
     touched.clear();
   }
@@ -362,7 +364,6 @@ struct Checker::Walk {
   const int track;
   const std::uint8_t* const bytes;  // the file's
   KeyNotes* const keyNotes;
-  std::uint8_t* const soundingKeys;
   const std::uint64_t windowTicks;
   int port = 0;
   bool portNoted = false;  // the port this track's notes play on is counted
@@ -384,7 +385,6 @@ struct Checker::Walk {
         track(t),
         bytes(reinterpret_cast<const std::uint8_t*>(c.file_.FileBytes().data())),
         keyNotes(c.scratch_->keyNotes.data()),
-        soundingKeys(c.scratch_->sounding.data()),
         windowTicks(c.windowTicks_),
         windowEnd(c.windowTicks_),
         sums(c.windowSums_.data()),
@@ -450,8 +450,8 @@ struct Checker::Walk {
       case 0x8: {
         foldUntil(at.tick);
         const std::size_t index = static_cast<std::size_t>(slot << 7 | first);
-        if (soundingKeys[index] > 0) {
-          --soundingKeys[index];
+        if (keyNotes[index].sounding > 0) {
+          --keyNotes[index].sounding;
           --sounding;
         }
         break;
@@ -498,10 +498,8 @@ struct Checker::Walk {
     notes.lastTick = at.tick;
     lastNoteMessage = at.message;
     if (!hasNotes) firstNoteOfTrack(at);
-    if (soundingKeys[index] < 255) {
-      ++soundingKeys[index];
-      ++sounding;
-    }
+    ++notes.sounding;
+    ++sounding;
   }
 
   void firstNoteOfTrack(EventPlace at) {

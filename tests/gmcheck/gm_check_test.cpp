@@ -418,6 +418,19 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  "A16", GmSeverity::Warning, "up to 25 notes sound at once", 1, 25, 0, 1,
                  GmVerdict::WithLosses},
+        // Over 24 from the first chord through a note added later (one run),
+        // then below, then over again: two runs, placed at the first.
+        RuleCase{"MoreThan24VoicesCountsEachRunOnce",
+                 [] {
+                   return oneTrack([](Track& song) {
+                     for (int key = 40; key < 65; ++key) song.noteOn(0, 0, key, 90);
+                     song.noteOn(10, 0, 65, 90);
+                     for (int key = 40; key < 66; ++key) song.raw(key == 40 ? 10 : 0, bytes({0x80, key, 0}));
+                     for (int key = 40; key < 65; ++key) song.noteOn(key == 40 ? 10 : 0, 0, key, 90);
+                   });
+                 },
+                 "A16", GmSeverity::Warning, "up to 26 notes sound at once", 1, 25, 0, 2,
+                 GmVerdict::WithLosses},
         // Two tracks of 13 notes each, sounding together from the second
         // beat: counted at the beat, placed in time alone.
         RuleCase{"MoreThan24VoicesAcrossTracks",

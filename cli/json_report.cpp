@@ -171,7 +171,6 @@ void addReportFacts(JsonObjectWriter& object, BufferedOutput& output, MidiFileCo
   }
   sysex.end();
   if (end.failure) std::rethrow_exception(end.failure);
-  mf1.Operation(kOperationClose);
 }
 
 // A path member, with its bytes in hex beside it ("path_hex") when the name
@@ -205,11 +204,14 @@ Json checkJson(const GmCheck& check) {
 }
 
 // The check, and with a copy the copy's: what its GM System On fixed and
-// what it cannot fix.
+// what it cannot fix. A file the report has open is checked as the report
+// read it, not read again.
 void addCheck(JsonObjectWriter& object, MidiFileComponent& mf1, const std::filesystem::path& file,
               const std::optional<std::string>& standardInput, bool withCopy) {
-  openFile(mf1, file, standardInput);
-  mf1.Operation(kOperationOpen);
+  if (!mf1.isOpen()) {
+    openFile(mf1, file, standardInput);
+    mf1.Operation(kOperationOpen);
+  }
   const GmCheck check = CheckForGm(mf1);
   mf1.Operation(kOperationClose);
   Json json = checkJson(check);
@@ -301,6 +303,9 @@ JsonOfFileResult JsonOfFile(const std::filesystem::path& file, const JsonRequest
         result.copy = silent.alreadyThere() ? CopyResult::AlreadyThere : CopyResult::Written;
       }
       if (!request.copyOf.empty()) addPath(object, "copy_of", request.copyOf);
+      // The check reads the file as the report did; without it, the file's
+      // bytes need not be held any longer.
+      if (!request.check) mf1.Operation(kOperationClose);
     }
     bool copyWritten = request.report && request.writeNewFile;
     if (request.check && request.writeNewFile && !request.report) {

@@ -125,8 +125,9 @@ int main(int argc, char** argv) {
       best = std::min(best, seconds);
     }
   }
-  std::printf("%zu files, least CPU of %d rounds: check %.4f s, report %.4f s, check / report %.3f"
-              " (%zu)\n",
-              files.size(), rounds, check, report, check / report, sizes);
+  std::printf(
+      "%zu files, least CPU of %d rounds: check %.4f s, report %.4f s, check / report %.3f"
+      " (%zu)\n",
+      files.size(), rounds, check, report, check / report, sizes);
   return 0;
 }

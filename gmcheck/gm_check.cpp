@@ -262,9 +262,9 @@ class Checker {
   std::array<std::uint8_t, kSlots> selectedMsb_{}, selectedLsb_{};
   std::array<bool, kSlots> selectionIsNrpn_{}, selectionMade_{};
   std::unordered_map<std::uint32_t, Tally> nrpns_, rpns_;  // by MSB << 7 | LSB
-  std::uint32_t portsUsed_ = 0;                            // a bit a port with channel messages
+  std::uint32_t portsUsed_ = 0;                            // a bit a port with notes
   int firstPort_ = -1;
-  Tally secondPort_;  // the first channel message on another port than the first's
+  Tally secondPort_;  // the first note on another port than the first's
   Tally portSelect_;  // port select messages (F7 F5 pp)
 
   // Each track's notes by slot and key, gathered in one table reused from
@@ -366,8 +366,6 @@ struct Checker::Walk {
   KeyNotes* const keyNotes;
   const std::uint64_t windowTicks;
   int port = 0;
-  bool portNoted = false;  // the port this track's notes play on is counted
-  bool hasNotes = false;
   std::uint32_t lastNoteMessage = 0;
   // Polyphony changes only at notes: the count is folded when a note comes
   // at a later tick than the last note.
@@ -440,22 +438,21 @@ struct Checker::Walk {
   void channel(std::size_t, std::uint8_t status, const std::uint8_t* data, EventPlace at) {
     const int slot = port * 16 + (status & 0x0F);
     const std::uint8_t first = data[0] & 0x7F;
-    switch (status >> 4) {
-      case 0x9:
-        if ((data[1] & 0x7F) != 0) {
-          noteOn(slot, first, at);
-          break;
-        }
-        [[fallthrough]];
-      case 0x8: {
-        foldUntil(at.tick);
-        const std::size_t index = static_cast<std::size_t>(slot << 7 | first);
-        if (keyNotes[index].sounding > 0) {
-          --keyNotes[index].sounding;
-          --sounding;
-        }
-        break;
+    // Nearly every channel message of a large file is a note.
+    if (status < 0xA0) {
+      if (status >= 0x90 && (data[1] & 0x7F) != 0) {
+        noteOn(slot, first, at);
+        return;
       }
+      foldUntil(at.tick);
+      const std::size_t index = static_cast<std::size_t>(slot << 7 | first);
+      if (keyNotes[index].sounding > 0) {
+        --keyNotes[index].sounding;
+        --sounding;
+      }
+      return;
+    }
+    switch (status >> 4) {
       case 0xA:
         checker.polyPressure_.add(place(at));
         break;
@@ -483,9 +480,6 @@ struct Checker::Walk {
   }
 
   [[gnu::always_inline]] void noteOn(int slot, std::uint8_t key, EventPlace at) {
-    // A port counts when notes play on it: one that carries only
-    // controllers puts no part on another's channels.
-    if (!portNoted) notePort(at);
     foldUntil(at.tick);
     const std::size_t index = static_cast<std::size_t>(slot << 7 | key);
     KeyNotes& notes = keyNotes[index];
@@ -497,27 +491,8 @@ struct Checker::Walk {
     notes.lastMessage = at.message;
     notes.lastTick = at.tick;
     lastNoteMessage = at.message;
-    if (!hasNotes) firstNoteOfTrack(at);
     ++notes.sounding;
     ++sounding;
-  }
-
-  void firstNoteOfTrack(EventPlace at) {
-    hasNotes = true;
-    if (!checker.sawNote_ || checker.earlier(place(at), checker.firstNote_)) {
-      checker.firstNote_ = place(at);
-    }
-    checker.sawNote_ = true;
-  }
-
-  void notePort(EventPlace at) {
-    portNoted = true;
-    if (checker.firstPort_ < 0) {
-      checker.firstPort_ = port;
-    } else if (port != checker.firstPort_ && checker.secondPort_.count == 0) {
-      checker.secondPort_.add(place(at));
-    }
-    checker.portsUsed_ |= 1u << port;
   }
 
   void meta(std::size_t, std::uint8_t type, std::size_t dataAt, std::uint32_t length,
@@ -529,7 +504,6 @@ struct Checker::Walk {
       }
     } else if (type == 0x21 && !data.empty()) {
       port = std::min(static_cast<unsigned char>(data[0]) & 0x7F, kPorts - 1);
-      portNoted = false;
     }
   }
 
@@ -551,7 +525,6 @@ struct Checker::Walk {
     if (foldedTick == windowEnd - windowTicks) windowStartCount = sounding;
     checker.foldOver(track, lastNoteMessage, foldedTick, sounding);
     checker.addWindow(window, {windowMost, windowStartCount});
-    if (hasNotes) ++checker.tracksWithNotes_;
   }
 };
 
@@ -579,9 +552,20 @@ void Checker::walkTrack(int track) {
   endTrack(track);
 }
 
+// What the track's notes say beyond their groups. The groups are in the
+// order of their first notes: the first is the track's first note, and the
+// first group on a port is that port's first note. A port counts when notes
+// play on it: one that carries only controllers puts no part on another's
+// channels.
 void Checker::endTrack(int track) {
   sumOfTrackMost_ += trackMost_;
   mostInOneTrack_ = std::max(mostInOneTrack_, trackMost_);
+  if (touched_.empty()) return;
+  const KeyNotes& firstGroup = scratch_->keyNotes[touched_.front()];
+  const Place first{track, firstGroup.firstMessage, firstGroup.firstTick};
+  if (!sawNote_ || earlier(first, firstNote_)) firstNote_ = first;
+  sawNote_ = true;
+  ++tracksWithNotes_;
   std::vector<TrackNotes>& notes = trackNotes_[static_cast<std::size_t>(track - 1)];
   notes.reserve(touched_.size());
   for (const std::uint16_t index : touched_) {
@@ -589,6 +573,13 @@ void Checker::endTrack(int track) {
     notes.push_back({index, group});
     const Place last{track, group.lastMessage, group.lastTick};
     if (earlier(lastNote_, last)) lastNote_ = last;
+    const int port = index >> 11;
+    portsUsed_ |= 1u << port;
+    if (firstPort_ < 0) {
+      firstPort_ = port;
+    } else if (port != firstPort_ && secondPort_.count == 0) {
+      secondPort_.add({track, group.firstMessage, group.firstTick});
+    }
   }
   scratch_->clean(touched_);
 }

@@ -32,7 +32,7 @@
 #include "gmcheck/gm_names.h"
 #include "midifile/midi_file_component.h"
 #include "midifile/tempo_map.h"
-#include "midifile/track_index.h"
+#include "midifile/track_decode.h"
 #include "sysex/sysex_name.h"
 #include "text/reuse_pool.h"
 
@@ -718,8 +718,9 @@ void Checker::sysEx(const Place& place, int port, std::string_view bytes) {
   const std::string_view rowName = named.rowName;
 
   // What the file was made for shows in the messages that set a device
-  // up; a request, an identity or a display text sets nothing.
-  const bool setsUp = gmClass != "harmless" && rowName.find("equest") == std::string_view::npos;
+  // up; a request, an identity or a display text (the table's harmless
+  // rows) sets nothing.
+  const bool setsUp = gmClass != "harmless";
   if (setsUp) {
     if (family.starts_with("Roland GS") || family.starts_with("Roland Sound Canvas"))
       ++evidence_.gs;

@@ -20,10 +20,6 @@ namespace {
 
 enum Column { kSeverity, kRule, kWhere, kCount, kWhat, kColumns };
 
-QString fromUtf8(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 // Rows as high as their words need at the column's width: the view asks
 // for a row's height without saying how wide its columns are.
 class WrappingDelegate : public QStyledItemDelegate {
@@ -55,10 +51,10 @@ QLabel* wrappingLabel(QWidget* parent) {
 
 // "Needs its original device — made for GS".
 QString verdictText(const GmCheck& check) {
-  QString verdict = fromUtf8(GmVerdictText(check.verdict));
+  QString verdict = QString::fromUtf8(GmVerdictText(check.verdict));
   if (!check.madeFor.empty()) {
     verdict += QCoreApplication::translate("CheckForm", " \u2014 made for %1")
-                   .arg(fromUtf8(check.madeFor));
+                   .arg(QString::fromUtf8(check.madeFor));
   }
   return verdict;
 }
@@ -109,12 +105,12 @@ void FindingsTable::setFindings(const std::vector<GmFinding>& findings) {
   rows.reserve(static_cast<qsizetype>(findings.size()));
   for (const GmFinding& finding : findings) {
     auto* row = new QTreeWidgetItem;
-    row->setText(kSeverity, fromUtf8(GmSeverityText(finding.severity)));
-    row->setText(kRule, fromUtf8(finding.rule));
-    row->setText(kWhere, fromUtf8(GmPlaceText(finding)));
+    row->setText(kSeverity, QString::fromUtf8(GmSeverityText(finding.severity)));
+    row->setText(kRule, QString::fromUtf8(finding.rule));
+    row->setText(kWhere, QString::fromUtf8(GmPlaceText(finding)));
     row->setText(kCount, QString::number(finding.count));
     row->setTextAlignment(kCount, Qt::AlignRight | Qt::AlignVCenter);
-    row->setText(kWhat, fromUtf8(finding.text));
+    row->setText(kWhat, QString::fromUtf8(finding.text));
     // The words of a finding run past the window's edge: whole in the tip.
     row->setToolTip(kWhat, row->text(kWhat));
     rows.append(row);
@@ -129,7 +125,7 @@ QString FindingsTable::selectedRowsText() const {
   const auto rows = std::min(static_cast<std::size_t>(topLevelItemCount()), findings_.size());
   for (std::size_t i = 0; i < rows; ++i) {
     if (!topLevelItem(static_cast<int>(i))->isSelected()) continue;
-    text += fromUtf8(GmFindingText(findings_[i]));
+    text += QString::fromUtf8(GmFindingText(findings_[i]));
     text += QLatin1Char('\n');
   }
   return text;

@@ -9,10 +9,6 @@ namespace {
 
 QString tr(const char* text) { return QCoreApplication::translate("SysExTip", text); }
 
-QString fromUtf8(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 // The manufacturer ID as the message holds it: one byte, or 00 and two more;
 // empty when the message ends (F7) before it.
 QString manufacturerId(std::string_view message) {
@@ -36,7 +32,7 @@ QString SysExTip(std::string_view message) {
   const QString dash = QStringLiteral(" \u2014 ");
   switch (named.source) {
     case NameSource::Pattern: {
-      QString second = fromUtf8(named.manufacturer);
+      QString second = QString::fromUtf8(named.manufacturer);
       const auto withChecksum = [&](const QString& words) {
         second = second.isEmpty() ? words : second + dash + words;
       };
@@ -44,12 +40,12 @@ QString SysExTip(std::string_view message) {
       if (named.checksum == ChecksumState::Bad) {
         withChecksum(tr("checksum wrong: devices drop this message"));
       }
-      return second.isEmpty() ? fromUtf8(named.name)
-                              : fromUtf8(named.name) + QLatin1Char('\n') + second;
+      return second.isEmpty() ? QString::fromUtf8(named.name)
+                              : QString::fromUtf8(named.name) + QLatin1Char('\n') + second;
     }
     case NameSource::Manufacturer:
       return tr("A message Kelvaro does not know") + QLatin1Char('\n') +
-             fromUtf8(named.manufacturer);
+             QString::fromUtf8(named.manufacturer);
     case NameSource::None:
       break;
   }
